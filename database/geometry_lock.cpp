@@ -9,7 +9,7 @@
 void KivAssembly::ProtectGeometry()
 {
     if (!lock_)
-        lock_ = std::make_unique<kiv::db::GeometryLock>();
+        lock_ = std::make_unique<GeometryLock>();
 }
 
 void KivAssembly::UnprotectGeometry()

@@ -12,6 +12,11 @@ const char *const agent_name = "Corvane KIV";
 
 } // namespace
 
+class QelFtpWriter::Upload : public kiv::platform::NetUpload {
+public:
+    using NetUpload::NetUpload;
+};
+
 QelFtpWriter::QelFtpWriter(const char *url, bool binary) : url_(url)
 {
     err_ = url_.error();
@@ -21,7 +26,7 @@ QelFtpWriter::QelFtpWriter(const char *url, bool binary) : url_(url)
         err_ = QEL_NET_UNSUPPORTED_SCHEME;
         return;
     }
-    upload_ = std::make_unique<kiv::platform::NetUpload>(
+    upload_ = std::make_unique<Upload>(
         url_.getUrl(), kiv::platform::NetOptions{agent_name, !binary});
     err_ = upload_->error();
 }

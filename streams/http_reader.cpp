@@ -12,6 +12,11 @@ const char *const agent_name = "Corvane KIV";
 
 } // namespace
 
+class QelHttpReader::Download : public kiv::platform::NetDownload {
+public:
+    using NetDownload::NetDownload;
+};
+
 QelHttpReader::QelHttpReader(const char *url) : url_(url)
 {
     err_ = url_.error();
@@ -21,7 +26,7 @@ QelHttpReader::QelHttpReader(const char *url) : url_(url)
         err_ = QEL_NET_UNSUPPORTED_SCHEME;
         return;
     }
-    response_ = std::make_unique<kiv::platform::NetDownload>(
+    response_ = std::make_unique<Download>(
         url_.getUrl(), kiv::platform::NetOptions{agent_name, false});
     err_ = response_->error();
 }

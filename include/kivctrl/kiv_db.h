@@ -24,9 +24,6 @@ class KivAssembly;
 class _bookmark;
 class _anim_struct;
 class UndoSmartLoaderCache;
-namespace kiv::db {
-struct GeometryLock;
-}
 
 enum OBJECT_TYPE : int {
     OBJ_ROOT = 1,
@@ -181,9 +178,12 @@ public:
     UndoSmartLoaderCache *GetUndoSmartLoaderCache() const { return loader_cache_; }
 
 private:
+    // The database's own record behind the geometry lock.
+    struct GeometryLock;
+
     _object *root_ = nullptr;
     UndoSmartLoaderCache *loader_cache_ = nullptr;
-    std::unique_ptr<kiv::db::GeometryLock> lock_;
+    std::unique_ptr<GeometryLock> lock_;
     std::unique_ptr<Props> default_props_;
     QEL_COLOR custom_colors_[NUM_CUSTOM_COLORS];
 };

@@ -14,11 +14,6 @@
 #include <memory>
 #include <string>
 
-namespace kiv::platform {
-class NetDownload;
-class NetUpload;
-} // namespace kiv::platform
-
 // Error values of the Internet streams besides 0: the transfer library's code, those below
 // being the ones to expect, or one of the values of the cache itself.
 enum : int {
@@ -110,10 +105,13 @@ public:
     char *read(char *buf, unsigned long n) override;
 
 private:
+    // The transfer underneath, private to the streams.
+    class Download;
+
     bool refill();
 
     QelUrl url_;
-    std::unique_ptr<kiv::platform::NetDownload> response_;
+    std::unique_ptr<Download> response_;
     char buffer_[1024];
     unsigned long pos_ = 0;
     unsigned long valid_ = 0;
@@ -141,10 +139,13 @@ public:
     int close();
 
 private:
+    // The transfer underneath, private to the streams.
+    class Upload;
+
     int send(const char *bytes, unsigned long n);
 
     QelUrl url_;
-    std::unique_ptr<kiv::platform::NetUpload> upload_;
+    std::unique_ptr<Upload> upload_;
 };
 
 // For an HTTP(S) or FTP name: the local cache file of its download (fetched now when the

@@ -4,7 +4,8 @@
 The units, the installed headers' owners and the allowed edges are read from the tables of
 ARCHITECTURE.md, so the document and the check cannot drift apart. A unit may include its own
 files and, through the table, every unit below the ones it names. Every [[gnu::weak]]
-declaration is a hidden edge and is refused.
+declaration is a hidden edge and is refused. The installed headers name no type of the
+engine's private namespace, so that hosts see only what they are given.
 
 Usage: check_layers.py SOURCE_DIR [--graph]
   --graph prints the include edges between pairs of folders instead of checking.
@@ -21,6 +22,7 @@ SOURCE_SUFFIXES = {".cpp", ".h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 WEAK = re.compile(r'\[\[\s*gnu::weak\s*\]\]|__attribute__\s*\(\(\s*weak\b')
+PRIVATE_NAMESPACE = re.compile(r'\bkiv::|\bnamespace\s+kiv\b')
 
 
 def table(text, heading):
@@ -121,6 +123,8 @@ def violations(root, arch):
         for line in (root / path).read_text(encoding="utf-8").splitlines():
             if WEAK.search(line):
                 found.append(f"{path}: weak {line.strip()}")
+            if path.startswith("include/") and PRIVATE_NAMESPACE.search(line.split("//")[0]):
+                found.append(f"{path}: names the private namespace: {line.strip()}")
     for path, target in edges(root):
         src = arch.unit_of(path) if folder_of(path) not in HOSTS else "hosts"
         if folder_of(path) in HOSTS:
