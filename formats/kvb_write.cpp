@@ -3,7 +3,7 @@
 #include "formats/kvb_format.h"
 #include "formats/part_file.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <kivctrl/gs_normal_code.h>
 #include <kivctrl/qel_block_stream.h>

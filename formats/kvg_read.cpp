@@ -2,7 +2,7 @@
 #include "formats/kvg_lexer.h"
 #include "formats/part_file.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 #include "formats/part_file.h"
 #include "formats/part_text_output.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <kivctrl/qel_stream.h>
 

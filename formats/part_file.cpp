@@ -4,7 +4,7 @@
 
 #include "formats/part_file.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <kivctrl/qel_localfile.h>
 #include <kivctrl/qel_msg.h>

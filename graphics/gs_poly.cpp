@@ -1,7 +1,7 @@
 // Polygon records and the vertex arrays of a mesh being built.
 #include "graphics/gs_object.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 #include "graphics/gs_seams.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Iteration over the primitives of an object's polygon records and face groups.
 #include "graphics/gs_object.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 #include "graphics/gs_transform.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Normals from the winding of corners.
 #include "graphics/gs_winding.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Simplifying a GSDB_Geometry by collapsing shortest edges.
 #include "graphics/gsdb_records.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 #include "graphics/gsdb_collapse.h"
 #include "platform/large_pages.h"
 

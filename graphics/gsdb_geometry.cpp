@@ -2,7 +2,7 @@
 #include "graphics/gsdb_records.h"
 
 #include "graphics/gs_object.h"
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <algorithm>
 #include <cfloat>

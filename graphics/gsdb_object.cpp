@@ -2,7 +2,7 @@
 // record per list, a vertex per corner, and two unused vertices that keep the geometry's box.
 #include "graphics/gsdb_records.h"
 
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <algorithm>
 

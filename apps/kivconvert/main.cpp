@@ -2,7 +2,7 @@
 // part the loaders read (text or binary part, STL, SLP); the output's extension chooses the
 // form: .kvg text, .kvb binary, .wrl VRML 2.0 (VRML 1.0 with --vrml1).
 #include "engine_errors.h"
-#include "part_file.h"
+#include "load_part.h"
 
 #include <kivctrl/gs_part_file.h>
 #include <kivctrl/qel_pathname.h>

@@ -6,7 +6,7 @@
 #include "engine_errors.h"
 #include "framing.h"
 #include "options.h"
-#include "part_file.h"
+#include "load_part.h"
 #include "plugins.h"
 
 #include <kivctrl/kivctrl.h>

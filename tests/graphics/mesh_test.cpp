@@ -5,7 +5,7 @@
 #include "graphics/gs_crease.h"
 #include "graphics/gs_mesh_crc.h"
 #include "graphics/gs_object.h"
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 #include "graphics/gs_vertex_merge.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The primitive table of polygon kinds.
-#include "graphics/gs_primitive.h"
+#include "graphics/gs_polygon_kinds.h"
 
 #include <kivctrl/gsobject.h>
 

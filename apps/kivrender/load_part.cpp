@@ -1,4 +1,4 @@
-#include "part_file.h"
+#include "load_part.h"
 
 #include "engine_errors.h"
 
