@@ -1,9 +1,8 @@
 // Compressor producing the DCL implode stream.
 //
 // Matches are found through hash chains over three-byte prefixes; the short matches only a
-// length of 2 can use come from a table of the latest position of each hashed pair, backed
-// by a scan of the 256 bytes behind where another pair took the slot (binary data needs
-// every one of them).
+// length of 2 can use come from chains over hashed pairs that reach the 256 bytes such a
+// match can span (binary data needs every one of them).
 // Parsing is optimal per block of input: the codes are fixed, so the exact bit cost of every
 // literal and match is known, and the cheapest sequence of steps through the block is found
 // as a shortest path over its positions. Each match found offers every length up to its
@@ -34,14 +33,17 @@ constexpr unsigned kOutputChunk = 2048;
 // Positions one shortest-path search covers; its costs fit 16 bits.
 constexpr unsigned kBlock = 512;
 // Positions at the end of a block whose coding is left to the next block.
-constexpr unsigned kUnsettled = 64;
+constexpr unsigned kUnsettled = 16;
 // Bytes that must follow a block start before it is parsed: a full match from its last
 // position.
 constexpr unsigned kLookahead = kBlock + kMaxMatch;
 constexpr unsigned kWindowSize = 2 * kMaxDictionary + kLookahead;
 constexpr unsigned kHashBits = 12;
 constexpr unsigned kHashSize = 1u << kHashBits;
-constexpr unsigned kPairHashBits = 11;
+constexpr unsigned kPairHashBits = 10;
+// Pair chain links kept: the reach of a length-2 match plus the positions a block inserts
+// ahead of the one being parsed again.
+constexpr unsigned kPairLinks = 512;
 constexpr std::uint16_t kNone = 0xFFFF;
 // How many chain entries one search visits at most.
 constexpr unsigned kMaxChain = 256;
@@ -95,13 +97,16 @@ struct Node {
 };
 
 struct Imploder {
-  std::uint8_t window[kWindowSize];
+  // Four bytes more, so that words can be read at any position.
+  std::uint8_t window[kWindowSize + 4];
   // Most recent position of each hashed 3-byte prefix, and per position (modulo the largest
   // dictionary) the previous one with the same hash; kNone for none.
   std::uint16_t head3[kHashSize];
   std::uint16_t prev[kMaxDictionary];
-  // Most recent position of each hashed 2-byte prefix.
+  // Most recent position of each hashed 2-byte prefix, and per position (modulo kPairLinks)
+  // the previous one with the same hash.
   std::uint16_t head2[1u << kPairHashBits];
+  std::uint16_t prev2[kPairLinks];
   Node nodes[kBlock + 1];
   std::uint8_t out[kOutputChunk];
   std::uint8_t literalBits[256];
@@ -186,31 +191,46 @@ std::uint32_t load32(const std::uint8_t *p) {
   return v;
 }
 
-unsigned hash3(const std::uint8_t *p) {
-  std::uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
-  return (v * 2654435761u) >> (32 - kHashBits);
+// The first three bytes at position p, those past the window's end read as zero.
+std::uint32_t prefix(const Imploder &s, unsigned p) {
+  if (p + 4 <= s.end)
+    return load32(s.window + p) & 0xFFFFFF;
+  std::uint32_t bytes = 0;
+  for (unsigned k = 0; k < 3 && p + k < s.end; ++k)
+    bytes |= std::uint32_t{s.window[p + k]} << 8 * k;
+  return bytes;
 }
 
-unsigned hash2(const std::uint8_t *p) {
-  std::uint32_t v = p[0] | p[1] << 8;
-  return (v * 2654435761u) >> (32 - kPairHashBits);
+unsigned hash3(std::uint32_t prefix) { return (prefix * 2654435761u) >> (32 - kHashBits); }
+
+unsigned hash2(std::uint32_t prefix) {
+  return ((prefix & 0xFFFF) * 2654435761u) >> (32 - kPairHashBits);
+}
+
+// Puts position p, whose first bytes are `bytes`, into the hash tables unless it is there.
+void insert(Imploder &s, unsigned p, std::uint32_t bytes) {
+  if (p < s.inserted)
+    return;
+  s.inserted = p + 1;
+  if (p + 2 > s.end)
+    return;
+  std::uint16_t &pair = s.head2[hash2(bytes)];
+  s.prev2[p % kPairLinks] = pair;
+  pair = static_cast<std::uint16_t>(p);
+  const std::uint8_t *at = s.window + p;
+  // Inside a run only its first position goes into the chains: the run's other positions
+  // would crowd out everything older, and the parse reaches them through matches from
+  // the run itself.
+  if (p + 3 <= s.end && !(p > 0 && at[-1] == at[0] && at[0] == at[1] && at[1] == at[2])) {
+    std::uint16_t &head = s.head3[hash3(bytes)];
+    s.prev[p % kMaxDictionary] = head;
+    head = static_cast<std::uint16_t>(p);
+  }
 }
 
 void insertUpTo(Imploder &s, unsigned upto) {
-  for (; s.inserted < upto; ++s.inserted) {
-    unsigned p = s.inserted;
-    if (p + 2 <= s.end)
-      s.head2[hash2(s.window + p)] = static_cast<std::uint16_t>(p);
-    const std::uint8_t *at = s.window + p;
-    // Inside a run only its first position goes into the chains: the run's other positions
-    // would crowd out everything older, and the parse reaches them through matches from
-    // the run itself.
-    if (p + 3 <= s.end && !(p > 0 && at[-1] == at[0] && at[0] == at[1] && at[1] == at[2])) {
-      std::uint16_t &head = s.head3[hash3(at)];
-      s.prev[p % kMaxDictionary] = head;
-      head = static_cast<std::uint16_t>(p);
-    }
-  }
+  while (s.inserted < upto)
+    insert(s, s.inserted, prefix(s, s.inserted));
 }
 
 unsigned commonLength(const std::uint8_t *a, const std::uint8_t *b, unsigned limit) {
@@ -227,48 +247,89 @@ unsigned commonLength(const std::uint8_t *a, const std::uint8_t *b, unsigned lim
   return n;
 }
 
-// Nearest length-2 match for position p among the candidates in [low, top), scanning 16 a
-// step.
-Match scanPair(const Imploder &s, unsigned p, unsigned top, unsigned low) {
-  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-  const std::uint8_t first = s.window[p], second = s.window[p + 1];
-  for (; top >= low + 16; top -= 16) {
-    Bytes16 a, b;
-    std::memcpy(&a, s.window + top - 16, 16);
-    std::memcpy(&b, s.window + top - 15, 16);
-    auto hits = (a == first) & (b == second);
-    std::uint64_t half[2];
-    std::memcpy(half, &hits, 16);
-    if (half[1] != 0)
-      return {2, p - (top - 8 + static_cast<unsigned>(63 - std::countl_zero(half[1])) / 8)};
-    if (half[0] != 0)
-      return {2, p - (top - 16 + static_cast<unsigned>(63 - std::countl_zero(half[0])) / 8)};
+// Nearest length-2 match for position p up to `reach` back.
+Match findPair(const Imploder &s, unsigned p, unsigned reach, std::uint32_t bytes) {
+  unsigned candidate = s.head2[hash2(bytes)];
+  // Positions past p are in the chain when the end of the previous block is parsed again.
+  while (candidate != kNone && candidate >= p)
+    candidate = s.prev2[candidate % kPairLinks];
+  while (candidate != kNone && p - candidate <= reach) {
+    if (s.window[candidate] == s.window[p] && s.window[candidate + 1] == s.window[p + 1])
+      return {2, p - candidate};
+    const unsigned next = s.prev2[candidate % kPairLinks];
+    if (next >= candidate)
+      break;
+    candidate = next;
   }
-  for (; top > low; --top)
-    if (s.window[top - 1] == first && s.window[top] == second)
-      return {2, p - (top - 1)};
   return {};
 }
 
-// Nearest length-2 match for position p up to `reach` back. The pair table holds the latest
-// position of each hashed pair, so when that is this pair it is the nearest, and when it is
-// out of reach no nearer one exists; only when another pair took the slot are the older
-// positions scanned.
-Match findPair(const Imploder &s, unsigned p, unsigned reach) {
-  const unsigned latest = s.head2[hash2(s.window + p)];
-  if (latest != kNone && latest >= p)
-    return scanPair(s, p, p, p > reach ? p - reach : 0);
-  if (latest == kNone || p - latest > reach)
-    return {};
-  if (s.window[latest] == s.window[p] && s.window[latest + 1] == s.window[p + 1])
-    return {2, p - latest};
-  return scanPair(s, p, latest, p > reach ? p - reach : 0);
+// Adds to `found` the matches from the chain starting at `candidate` longer than `best`
+// (and each longer than the one before), nearest first. Returns the new count.
+unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned best,
+                     Match (&found)[kMaxCandidates], unsigned count) {
+  const unsigned limit = std::min(kMaxMatch, s.end - p);
+  const std::uint8_t *here = s.window + p;
+  // A candidate can only be longer when the four bytes ending at the last matched one plus
+  // one agree (the first three while only a pair is matched); most are turned away there.
+  unsigned at = 0;
+  std::uint32_t mask = 0xFFFFFF;
+  std::uint32_t key = load32(here) & mask;
+  for (unsigned chain = kMaxChain; candidate != kNone && p - candidate - 1 < s.dictionary;) {
+    const std::uint8_t *there = s.window + candidate;
+    if ((load32(there + at) & mask) == key) {
+      const unsigned length = commonLength(there, here, limit);
+      if (length > best) {
+        best = length;
+        // When the list is full the farther, longer match stands in for the last one.
+        found[count < kMaxCandidates ? count++ : count - 1] = {length, p - candidate};
+        if (length == limit)
+          break;
+        at = best - 3;
+        mask = 0xFFFFFFFF;
+        key = load32(here + at);
+      }
+    }
+    if (--chain == 0)
+      break;
+    candidate = s.prev[candidate % kMaxDictionary];
+  }
+  return count;
+}
+
+// As findInChain for a position in a run of `run` equal bytes. The chains hold only the
+// first position of each run, so a candidate run at least as long is aligned with this one
+// at its end, where the match that goes on past the run starts.
+unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigned run,
+                      unsigned best, Match (&found)[kMaxCandidates], unsigned count) {
+  const unsigned limit = std::min(kMaxMatch, s.end - p);
+  const std::uint8_t *here = s.window + p;
+  for (unsigned chain = kMaxChain; candidate != kNone && p - candidate - 1 < s.dictionary;) {
+    const std::uint8_t *there = s.window + candidate;
+    const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
+                               ? 1 + commonLength(there, there + 1, p + run - candidate - 1)
+                               : 0;
+    const unsigned from = candidate + (other - run);
+    if (other >= run && from < p) {
+      const unsigned length = commonLength(s.window + from, here, limit);
+      if (length > best) {
+        best = length;
+        found[count < kMaxCandidates ? count++ : count - 1] = {length, p - from};
+        if (length == limit)
+          break;
+      }
+    }
+    if (--chain == 0)
+      break;
+    candidate = s.prev[candidate % kMaxDictionary];
+  }
+  return count;
 }
 
 // Matches for position p, nearest first, each longer than the one before: together they
 // give the nearest match of every length up to the longest found. Every position below p
-// is inserted. Returns how many there are.
-unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates]) {
+// is inserted; `bytes` are p's first bytes. Returns how many there are.
+unsigned find(const Imploder &s, unsigned p, std::uint32_t bytes, Match (&found)[kMaxCandidates]) {
   const unsigned limit = std::min(kMaxMatch, s.end - p);
   if (limit < kMinMatch)
     return 0;
@@ -278,13 +339,11 @@ unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates]) {
   if (limit >= 3) {
     const std::uint8_t *here = s.window + p;
     unsigned best = 2;
-    unsigned candidate = s.head3[hash3(here)];
+    unsigned candidate = s.head3[hash3(bytes)];
     // Positions past p are in the chains when the end of the previous block is parsed again.
     while (candidate != kNone && candidate >= p)
       candidate = s.prev[candidate % kMaxDictionary];
-    // In a run the chains hold only the first position of each run (see insertUpTo). The
-    // run itself gives the match at distance 1; an earlier run at least as long gives
-    // the match that goes on past the run's end when aligned with it at that end.
+    // In a run the run itself gives the match at distance 1.
     const bool inRun = here[0] == here[1] && here[1] == here[2];
     const unsigned run = inRun ? 1 + commonLength(here, here + 1, limit - 1) : 0;
     if (inRun && p > 0 && here[-1] == here[0]) {
@@ -293,37 +352,13 @@ unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates]) {
       if (best == limit)
         candidate = kNone;
     }
-    for (unsigned chain = kMaxChain; candidate != kNone && p - candidate - 1 < s.dictionary;) {
-      unsigned from = candidate;
-      const std::uint8_t *there = s.window + from;
-      bool aligned = true;
-      if (inRun) {
-        const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
-                                   ? 1 + commonLength(there, there + 1, p + run - from - 1)
-                                   : 0;
-        aligned = other >= run && from + (other - run) < p;
-        if (aligned) {
-          from += other - run;
-          there = s.window + from;
-        }
-      }
-      if (aligned && there[best] == here[best] && load32(there) << 8 == load32(here) << 8) {
-        unsigned length = commonLength(there, here, limit);
-        if (length > best) {
-          best = length;
-          // When the list is full the farther, longer match stands in for the last one.
-          found[count < kMaxCandidates ? count++ : count - 1] = {length, p - from};
-          if (length == limit)
-            break;
-        }
-      }
-      if (--chain == 0)
-        break;
-      candidate = s.prev[candidate % kMaxDictionary];
-    }
+    if (inRun)
+      count = findAfterRun(s, p, candidate, run, best, found, count);
+    else
+      count = findInChain(s, p, candidate, best, found, count);
   }
   const unsigned nearest = count > 1 ? found[1].distance : kMaxShortDistance + 1;
-  found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance));
+  found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance), bytes);
   if (found[0].length == 0 && nearest <= kMaxShortDistance)
     found[0] = {2, nearest};
   if (found[0].length != 0)
@@ -345,6 +380,7 @@ void refillWindow(Imploder &s) {
     };
     std::for_each(std::begin(s.head3), std::end(s.head3), rebase);
     std::for_each(std::begin(s.head2), std::end(s.head2), rebase);
+    std::for_each(std::begin(s.prev2), std::end(s.prev2), rebase);
     std::for_each(std::begin(s.prev), std::end(s.prev), rebase);
   }
   while (s.end < kWindowSize) {
@@ -418,10 +454,11 @@ void parseBlock(Imploder &s) {
     const unsigned base = nodes[j].cost;
     relax(nodes[j + 1], base + s.literalBits[s.window[p]], 1, 0);
     insertUpTo(s, p);
+    const std::uint32_t bytes = prefix(s, p);
     const Match *matches = found;
     unsigned matchCount = count;
     if (nodes[j].search != kNo) {
-      count = find(s, p, found);
+      count = find(s, p, bytes, found);
       matchCount = count;
       searched = j;
       const unsigned longest = count > 0 ? found[count - 1].length : 0;
@@ -448,6 +485,7 @@ void parseBlock(Imploder &s) {
           rolled[matchCount++] = {found[k].length - shift, found[k].distance};
       matches = rolled;
     }
+    insert(s, p, bytes);
     // Lengths past the block end are cut short; the next block goes on from there.
     const unsigned room = n - j;
     unsigned covered = 1;
@@ -505,6 +543,7 @@ unsigned int dcl_implode(unsigned int (*read)(char *buf, unsigned int *size, voi
   std::fill(std::begin(s.head3), std::end(s.head3), kNone);
   std::fill(std::begin(s.head2), std::end(s.head2), kNone);
   std::fill(std::begin(s.prev), std::end(s.prev), kNone);
+  std::fill(std::begin(s.prev2), std::end(s.prev2), kNone);
   s.read = read;
   s.write = write;
   s.param = param;

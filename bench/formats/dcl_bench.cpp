@@ -1,6 +1,7 @@
 // DCL implode and explode, ours beside the peer's (libstorm), on the same data: C source
-// text, a binary STL of 1 M triangles, an ASCII STL, and the vertex and corner blocks a
-// binary part file stores for a torus of 960 000 triangles. Throughput is counted in
+// text, a binary STL of 1 M triangles, an ASCII STL, the vertex and corner blocks a binary
+// part file stores for a torus of 960 000 triangles, a grid of float coordinates, random
+// bytes and long runs. Throughput is counted in
 // uncompressed bytes; `size_vs_peer` is our compressed size over the peer's.
 #include "tests/formats/dcl_support.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using dcltest::Bytes;
 
-enum Data { kSource, kBinaryStl, kAsciiStl, kKvbVertices, kKvbCorners };
+enum Data { kSource, kBinaryStl, kAsciiStl, kKvbVertices, kKvbCorners, kFloatGrid, kRandom, kRuns };
 
 const Bytes &data(int which) {
   static std::map<int, Bytes> cache;
@@ -22,15 +23,19 @@ const Bytes &data(int which) {
                  : which == kBinaryStl   ? dcltest::binaryStl(1'000'000)
                  : which == kAsciiStl    ? dcltest::asciiStl(150'000)
                  : which == kKvbVertices ? dcltest::torusBlocks(600, 800).vertices
-                                         : dcltest::torusBlocks(600, 800).corners;
+                 : which == kKvbCorners  ? dcltest::torusBlocks(600, 800).corners
+                 : which == kFloatGrid   ? dcltest::floatGrid(500, 800)
+                 : which == kRandom      ? dcltest::randomBytes(4 << 20, 1)
+                                         : dcltest::longRuns(32 << 20, 1);
     it = cache.emplace(which, std::move(made)).first;
   }
   return it->second;
 }
 
 const char *name(int which) {
-  static const char *const names[] = {"c_source", "binary_stl", "ascii_stl", "kvb_vertices",
-                                      "kvb_corners"};
+  static const char *const names[] = {"c_source",    "binary_stl",  "ascii_stl",
+                                      "kvb_vertices", "kvb_corners", "float_grid",
+                                      "random",       "runs"};
   return names[which];
 }
 
@@ -101,7 +106,8 @@ void explodeBench(benchmark::State &state) {
 }
 
 void implodeArgs(benchmark::internal::Benchmark *b) {
-  for (int which : {kSource, kBinaryStl, kAsciiStl, kKvbVertices, kKvbCorners})
+  for (int which :
+       {kSource, kBinaryStl, kAsciiStl, kKvbVertices, kKvbCorners, kFloatGrid, kRandom, kRuns})
     for (int dict : {1024, 2048, 4096})
       b->Args({which, dict});
   b->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -205,6 +205,23 @@ TEST(DclImplode, RunsCompressToAFewBytes) {
   EXPECT_TRUE(result.data == far);
 }
 
+TEST(DclImplode, PairMatchesReachExactly256Back) {
+  // Bytes 0 and 1, distinct filler, then 0 and 1 again: a pair 256 back costs 14 bits
+  // against 18 for two literals; one 257 back cannot be coded, so all stay literals.
+  for (unsigned distance : {255u, 256u, 257u}) {
+    Bytes in = {0, 1};
+    for (unsigned i = 0; i + 2 < distance; ++i)
+      in.push_back(static_cast<std::uint8_t>(2 + i % 254));
+    in.push_back(0);
+    in.push_back(1);
+    auto packed = dcltest::ourImplode(in, DCL_BINARY, 1024);
+    const std::size_t literalBits = 9 * in.size() + 16;
+    const std::size_t bits = distance <= 256 ? literalBits - 4 : literalBits;
+    EXPECT_EQ(packed.data.size(), 2 + (bits + 7) / 8) << distance;
+    EXPECT_TRUE(dcltest::peerExplode(packed.data).data == in) << distance;
+  }
+}
+
 TEST(DclExplode, RejectsBadHeaders) {
   struct Case {
     Bytes stream;
