@@ -42,8 +42,8 @@ FacetMesh::FacetMesh() : slots_(1024, Slot{}), recent_(recent_slots, Slot{}) {}
 
 void FacetMesh::reserve(size_t vertices, size_t facets)
 {
-    vertices_.reserve(3 * vertices);
-    normals_.reserve(3 * facets);
+    kiv::platform::reserve_large(vertices_, 3 * vertices);
+    kiv::platform::reserve_large(normals_, 3 * facets);
     corner_hint_ = 3 * facets;
     if (slots_.size() < 2 * vertices) rehash(std::bit_ceil(2 * vertices));
 }
@@ -112,7 +112,7 @@ FacetMesh::Record &FacetMesh::record_for(int kind, const float color[3])
     last_.emplace(key, it->second);
     if (!fresh) return records_[it->second];
     Record &r = records_.emplace_back(Record{kind, {color[0], color[1], color[2]}, {}});
-    r.corners.reserve(std::exchange(corner_hint_, 0));
+    kiv::platform::reserve_large(r.corners, std::exchange(corner_hint_, 0));
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 #include <map>
+#include <span>
 
 namespace {
 
@@ -132,47 +133,67 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
                (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
     };
 
-    // Corners bucketed by vertex (counting sort): start[v] ends up at the first of v's corners.
-    // Both arrays are written at random: large pages save most of their page faults.
-    kiv::platform::LargeVector<size_t> start(nvertices + 1, 0);
-    for (const GScorner *c : corners)
-        if (given(c)) ++start[size_t(c->vertex)];
+    // Corners bucketed by vertex (counting sort), each with its normal copied beside it so that
+    // a vertex's work reads one compact run. Buckets are laid out in order of each vertex's
+    // first corner: corners that come close together in the list share vertices, so filling
+    // the buckets and handing the results back stay within a small moving window of memory
+    // instead of writing all over it. The order of the buckets changes nothing but where new
+    // normals are appended.
+    struct Item {
+        float n[3];
+        uint32_t corner;
+    };
+    kiv::platform::LargeVector<int> rank(nvertices, -1);
+    kiv::platform::LargeVector<int> rank_of(corners.size());  // each corner's bucket, -1 when none
+    std::vector<uint32_t> start(1, 0);
+    start.reserve(nvertices + 1);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const GScorner *c = corners[i];
+        if (!given(c)) {
+            rank_of[i] = -1;
+            continue;
+        }
+        int &r = rank[size_t(c->vertex)];
+        if (r < 0) {
+            r = static_cast<int>(start.size() - 1);
+            start.push_back(0);
+        }
+        rank_of[i] = r;
+        ++start[size_t(r) + 1];
+    }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    kiv::platform::LargeVector<GScorner *> byvertex(start.back());
-    for (GScorner *c : corners)
-        if (given(c)) byvertex[--start[size_t(c->vertex)]] = c;
+    kiv::platform::LargeVector<Item> items(start.back());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            if (rank_of[i] < 0) continue;
+            const float *n = &normals[3 * size_t(corners[i]->normal)];
+            items[fill[size_t(rank_of[i])]++] = {{n[0], n[1], n[2]}, static_cast<uint32_t>(i)};
+        }
+    }
+    const size_t buckets = start.size() - 1;
 
     const double cosc = std::cos(double(crease) * std::numbers::pi / 180.0);
 
-    // Scratch space of one vertex, reused from vertex to vertex. Each corner's normal is
-    // copied next to it once, so sorting and grouping read one compact array.
-    struct Item {
-        float n[3];
-        GScorner *corner;
-    };
-    std::vector<Item> items;
+    // Scratch space of one vertex, reused from vertex to vertex.
     std::vector<Direction> dirs;
     UnionFind uf;
     std::vector<int> newindex, members;
     std::vector<double> sums;
     // Room for one new normal per vertex, the usual outcome on smooth surfaces, so the table
     // is not copied while it grows.
-    normals.reserve(normals.size() + 3 * nvertices);
-    for (size_t v = 0; v < nvertices; ++v) {
-        if (start[v + 1] - start[v] < 2) continue;
-        items.clear();
-        for (size_t i = start[v]; i < start[v + 1]; ++i) {
-            const float *n = &normals[3 * size_t(byvertex[i]->normal)];
-            items.push_back({{n[0], n[1], n[2]}, byvertex[i]});
-        }
-        std::sort(items.begin(), items.end(),
+    kiv::platform::reserve_large(normals, normals.size() + 3 * buckets);
+    for (size_t b = 0; b < buckets; ++b) {
+        if (start[b + 1] - start[b] < 2) continue;
+        const std::span<Item> bucket(items.data() + start[b], start[b + 1] - start[b]);
+        std::sort(bucket.begin(), bucket.end(),
                   [](const Item &a, const Item &b) { return std::lexicographical_compare(a.n, a.n + 3, b.n, b.n + 3); });
 
         dirs.clear();
-        for (size_t it = 0; it < items.size();) {
-            const float *n = items[it].n;
+        for (size_t it = 0; it < bucket.size();) {
+            const float *n = bucket[it].n;
             size_t end = it + 1;
-            while (end < items.size() && items[end].n[0] == n[0] && items[end].n[1] == n[1] && items[end].n[2] == n[2]) ++end;
+            while (end < bucket.size() && bucket[end].n[0] == n[0] && bucket[end].n[1] == n[1] && bucket[end].n[2] == n[2]) ++end;
             const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
             dirs.push_back({{n[0] / len, n[1] / len, n[2] / len}, n, it, end});
             it = end;
@@ -202,7 +223,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
                 newindex[root] = static_cast<int>(normals.size() / 3);
                 for (int k = 0; k < 3; ++k) normals.push_back(static_cast<float>(s[k] / len));
             }
-            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) items[c].corner->normal = newindex[root];
+            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner]->normal = newindex[root];
         }
     }
 }

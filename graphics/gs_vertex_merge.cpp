@@ -105,7 +105,7 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
 
     std::vector<int> remap(n);
     std::vector<float> kept;
-    kept.reserve(xyz.size());
+    kiv::platform::reserve_large(kept, xyz.size());
     // Made at the first long run: many meshes never need it.
     std::optional<CellTable> cells;
     std::vector<int> next;

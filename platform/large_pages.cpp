@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -24,6 +25,13 @@ void *allocate_large(std::size_t bytes)
     // Only advice: without large pages the block works as well, just slower.
     madvise(p, rounded, MADV_HUGEPAGE);
     return p;
+}
+
+void advise_large(const void *p, std::size_t bytes) noexcept
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(p) + kLargePage - 1) / kLargePage * kLargePage;
+    const auto last = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kLargePage * kLargePage;
+    if (bytes >= kLargePage && last > first) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 void free_large(void *p, std::size_t bytes) noexcept

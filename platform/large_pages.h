@@ -13,6 +13,18 @@ void *allocate_large(std::size_t bytes);
 void free_large(void *p, std::size_t bytes) noexcept;
 
 // A standard allocator over allocate_large, for containers holding many megabytes.
+// Asks for large pages under the whole large pages inside an existing block, such as the
+// storage a std::vector has just reserved, before it is first written.
+void advise_large(const void *p, std::size_t bytes) noexcept;
+
+// Reserves room for n elements in v and asks for large pages under it.
+template <class Vector>
+void reserve_large(Vector &v, std::size_t n)
+{
+    v.reserve(n);
+    advise_large(v.data(), v.capacity() * sizeof(*v.data()));
+}
+
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
