@@ -29,6 +29,11 @@ uint64_t mix(uint32_t x, uint32_t y, uint32_t z)
     return h ^ (h >> 33);
 }
 
+uint64_t hash_of(const float p[3])
+{
+    return mix(bits(p[0]), bits(p[1]), bits(p[2]));
+}
+
 int poly_kind(size_t corners)
 {
     return corners == 3 ? GS_TRIANGLES : corners == 4 ? GS_QUADS : GS_POLYGON;
@@ -63,8 +68,36 @@ void FacetMesh::rehash(size_t slots)
 
 int FacetMesh::vertex(const float p[3])
 {
+    return vertex(p, hash_of(p));
+}
+
+void FacetMesh::vertices(std::span<const float> xyz, std::span<int> out)
+{
+    // Far enough ahead for the fetches to overlap, near enough for the slots to stay cached.
+    constexpr size_t ahead = 24, batch = 1024;
+    uint64_t hashes[batch];
+    for (size_t first = 0; first < out.size(); first += batch) {
+        const size_t n = std::min(batch, out.size() - first);
+        const float *p = xyz.data() + 3 * first;
+        for (size_t i = 0; i < n; ++i) hashes[i] = hash_of(p + 3 * i);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + ahead < n) {
+                // The large table is fetched only for points the small one does not seem to
+                // hold: most do, and a needless fetch costs memory bandwidth.
+                const uint64_t h = hashes[i + ahead];
+                const float *q = p + 3 * (i + ahead);
+                const Slot &seen = recent_[(h >> 40) & (recent_slots - 1)];
+                if (seen.index == 0 || seen.x != bits(q[0]) || seen.y != bits(q[1]) || seen.z != bits(q[2]))
+                    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+            }
+            out[first + i] = vertex(p + 3 * i, hashes[i]);
+        }
+    }
+}
+
+int FacetMesh::vertex(const float p[3], uint64_t h)
+{
     const uint32_t x = bits(p[0]), y = bits(p[1]), z = bits(p[2]);
-    const uint64_t h = mix(x, y, z);
     Slot &seen = recent_[(h >> 40) & (recent_slots - 1)];
     if (seen.index != 0 && seen.x == x && seen.y == y && seen.z == z) return static_cast<int>(seen.index - 1);
     const size_t mask = slots_.size() - 1;

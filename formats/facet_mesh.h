@@ -33,6 +33,9 @@ public:
     void reserve(size_t vertices, size_t facets);
     // Index of the vertex at p (finite coordinates).
     int vertex(const float p[3]);
+    // Indices of the vertices at many points (x, y, z each, finite) in one go: the table
+    // slots of later points are fetched while earlier ones are looked up.
+    void vertices(std::span<const float> xyz, std::span<int> out);
     // Index of a new normal, or -1 (none) for one of zero length or not finite.
     int normal(const float n[3]);
     // No room for another vertex or normal index.
@@ -55,6 +58,7 @@ private:
     };
     Record &record_for(int kind, const float color[3]);
     void rehash(size_t slots);
+    int vertex(const float p[3], uint64_t hash);
 
     std::vector<float> vertices_;
     std::vector<float> normals_;

@@ -30,21 +30,9 @@ public:
 
     bool add(std::span<const uint8_t> records)
     {
-        for (size_t r = 0; r + stl_record_bytes <= records.size(); r += stl_record_bytes) {
-            const uint8_t *p = records.data() + r;
-            float v[12];
-            for (int i = 0; i < 12; ++i) v[i] = load_float(p + 4 * i);
-            for (int i = 3; i < 12; ++i)
-                if (!std::isfinite(v[i])) return fail();
-            const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-            float unit[3] = {0.0f, 0.0f, 0.0f};
-            if (std::isfinite(length) && length > 0.0)
-                for (int i = 0; i < 3; ++i) unit[i] = static_cast<float>(v[i] / length);
-            const int normal = mesh_.normal(unit);
-            const GScorner corners[3] = {{mesh_.vertex(v + 3), normal}, {mesh_.vertex(v + 6), normal}, {mesh_.vertex(v + 9), normal}};
-            mesh_.facet(corners, white_);
-            ++read_;
-        }
+        for (size_t first = 0; first < records.size(); first += chunk * stl_record_bytes)
+            if (!add_chunk(records.subspan(first, std::min(chunk * stl_record_bytes, records.size() - first))))
+                return false;
         return true;
     }
 
@@ -52,13 +40,47 @@ public:
     FacetRead error() const { return {nullptr, error_}; }
 
 private:
-    bool fail()
+    static constexpr size_t chunk = 4096;  // records decoded before their vertices are looked up
+
+    // Decodes the records first and looks their vertices up together, so that the lookups'
+    // memory fetches overlap; then adds the facets in file order.
+    bool add_chunk(std::span<const uint8_t> records)
     {
-        error_ = "facet " + std::to_string(read_ + 1) + ": vertex coordinates out of range";
+        const size_t n = records.size() / stl_record_bytes;
+        for (size_t r = 0; r < n; ++r) {
+            const uint8_t *p = records.data() + r * stl_record_bytes;
+            float *normal = &normals_[3 * r], *points = &points_[9 * r];
+            for (int i = 0; i < 3; ++i) normal[i] = load_float(p + 4 * i);
+            for (int i = 0; i < 9; ++i) {
+                points[i] = load_float(p + 12 + 4 * i);
+                if (!std::isfinite(points[i])) return fail(r);
+            }
+        }
+        mesh_.vertices(std::span(points_.data(), 9 * n), std::span(indices_.data(), 3 * n));
+        for (size_t r = 0; r < n; ++r) {
+            const float *v = &normals_[3 * r];
+            const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+            float unit[3] = {0.0f, 0.0f, 0.0f};
+            if (std::isfinite(length) && length > 0.0)
+                for (int i = 0; i < 3; ++i) unit[i] = static_cast<float>(v[i] / length);
+            const int normal = mesh_.normal(unit);
+            const int *index = &indices_[3 * r];
+            const GScorner corners[3] = {{index[0], normal}, {index[1], normal}, {index[2], normal}};
+            mesh_.facet(corners, white_);
+        }
+        read_ += n;
+        return true;
+    }
+
+    bool fail(size_t record)
+    {
+        error_ = "facet " + std::to_string(read_ + record + 1) + ": vertex coordinates out of range";
         return false;
     }
 
     FacetMesh mesh_;
+    std::vector<float> normals_ = std::vector<float>(3 * chunk), points_ = std::vector<float>(9 * chunk);
+    std::vector<int> indices_ = std::vector<int>(3 * chunk);
     const float white_[3] = {1.0f, 1.0f, 1.0f};
     size_t read_ = 0;
     std::string error_;

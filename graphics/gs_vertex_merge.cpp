@@ -1,10 +1,11 @@
-// Merging of duplicate mesh vertices: a sort on precomputed keys, then a hash grid of kept
+// Merging of duplicate mesh vertices: a sort by position, then a hash grid of kept
 // vertices in one flat table. Cells are a few merge distances wide, so a vertex needs the
 // cells next to its own only in the dimensions where it lies within the merge distance of a
 // cell border: most vertices look into one to four cells rather than 27. The grid is filled
 // and asked only where a vertex has many kept vertices within the merge distance in x.
 #include "graphics/gs_vertex_merge.h"
 
+#include "graphics/position_sort.h"
 #include "platform/large_pages.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@ constexpr double kCell = 4e-4;
 constexpr double kGridLimit = 1.0e12;    // beyond it neighbours can only be exact duplicates
 constexpr size_t kWindow = 64;           // the longest run of kept vertices searched directly
 
-// Total order on floats (non-numbers included), with -0 equal to +0.
-uint32_t order_key(float f)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f);
-    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
-
 uint64_t cell_hash(int64_t cx, int64_t cy, int64_t cz)
 {
     uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
@@ -44,18 +38,6 @@ bool close_enough(const float *a, const float *b)
     const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
     return dx * dx + dy * dy + dz * dz < kMaxSquared;
 }
-
-struct SortItem {
-    uint32_t key[3];
-    int index;
-    bool operator<(const SortItem &o) const
-    {
-        if (key[0] != o.key[0]) return key[0] < o.key[0];
-        if (key[1] != o.key[1]) return key[1] < o.key[1];
-        if (key[2] != o.key[2]) return key[2] < o.key[2];
-        return index < o.index;
-    }
-};
 
 // Kept vertices by cell, open addressing: each slot holds the upper half of a cell hash and
 // the newest kept vertex of that hash, which chains to older ones through next. Cells whose
@@ -96,12 +78,8 @@ private:
 std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
 {
     const size_t n = xyz.size() / 3;
-    kiv::platform::LargeVector<SortItem> order(n);  // sorted in place
-    for (size_t v = 0; v < n; ++v) {
-        const float *p = &xyz[3 * v];
-        order[v] = {{order_key(p[0]), order_key(p[1]), order_key(p[2])}, static_cast<int>(v)};
-    }
-    std::sort(order.begin(), order.end());
+    // The coordinates travel with the sort, so the walk below reads them in order.
+    const kiv::platform::LargeVector<GSsortedpoint> order = gs_position_sort(xyz.data(), n);
 
     std::vector<int> remap(n);
     std::vector<float> kept;
@@ -165,12 +143,12 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
     };
 
     for (size_t s = 0; s < n; ++s) {
-        const int v = order[s].index;
-        const float *p = &xyz[3 * size_t(v)];
+        const uint32_t v = order[s].index;
+        const float *p = order[s].p;
         int target = -1;
         if (s > 0) {
             // Exact duplicates sit next to each other in sorted order.
-            const float *prev = &xyz[3 * size_t(order[s - 1].index)];
+            const float *prev = order[s - 1].p;
             if (p[0] == prev[0] && p[1] == prev[1] && p[2] == prev[2]) target = remap[order[s - 1].index];
         }
         if (target < 0 && in_grid(p)) {
@@ -182,7 +160,9 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
             continue;
         }
         remap[size_t(v)] = static_cast<int>(kept.size() / 3);
-        kept.insert(kept.end(), p, p + 3);
+        kept.push_back(p[0]);
+        kept.push_back(p[1]);
+        kept.push_back(p[2]);
     }
     xyz.swap(kept);
     return remap;

@@ -1,0 +1,20 @@
+// Points sorted by position, for welding: by x, then y, then z, equal positions by index.
+#pragma once
+
+#include "platform/large_pages.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A point with its index in the input. The coordinates are the input's, bit for bit.
+struct GSsortedpoint {
+    float p[3];
+    uint32_t index;
+};
+
+// Total order on floats (non-numbers at the ends), with -0 equal to +0.
+uint32_t gs_order_key(float f);
+
+// The points (x, y, z floats, three per point; fewer than 2^32 of them) in order of
+// (gs_order_key(x), gs_order_key(y), gs_order_key(z), index).
+kiv::platform::LargeVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count);
