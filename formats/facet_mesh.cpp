@@ -48,7 +48,9 @@ FacetMesh::FacetMesh() : slots_(1024, Slot{}), recent_(recent_slots, Slot{}) {}
 void FacetMesh::reserve(size_t vertices, size_t facets)
 {
     kiv::platform::reserve_large(vertices_, 3 * vertices);
-    kiv::platform::reserve_large(normals_, 3 * facets);
+    // Closing the mesh adds about one smoothed normal per vertex: room for those too spares
+    // copying the table then.
+    kiv::platform::reserve_large(normals_, 3 * (facets + vertices));
     corner_hint_ = 3 * facets;
     if (slots_.size() < 2 * vertices) rehash(std::bit_ceil(2 * vertices));
 }

@@ -87,15 +87,34 @@ std::optional<std::pair<int, int>> close_pair(const std::vector<Direction> &dirs
     return std::nullopt;
 }
 
+// Labels every direction with the first direction of its group: the groups are those the
+// relation "closer than the crease" joins transitively. Few directions are searched from
+// each group's first outwards, which tests only pairs that can still join something: on a
+// smooth surface one pass over the others gathers them all.
+void label_few(const std::vector<Direction> &dirs, double cosc, std::vector<int> &group, std::vector<int> &stack)
+{
+    const size_t m = dirs.size();
+    group.assign(m, -1);
+    for (size_t i = 0; i < m; ++i) {
+        if (group[i] >= 0) continue;
+        group[i] = int(i);
+        stack.assign(1, int(i));
+        while (!stack.empty()) {
+            const Direction &a = dirs[size_t(stack.back())];
+            stack.pop_back();
+            for (size_t j = i + 1; j < m; ++j)
+                if (group[j] < 0 && dot(a, dirs[j]) > cosc) {
+                    group[j] = int(i);
+                    stack.push_back(int(j));
+                }
+        }
+    }
+}
+
+// Joins the directions of a crowded vertex through a grid of cells on the unit sphere.
 void join_close(std::vector<Direction> &dirs, UnionFind &uf, double cosc, double crease)
 {
     const size_t m = dirs.size();
-    if (m <= kPairwiseLimit) {
-        for (size_t i = 0; i < m; ++i)
-            for (size_t j = i + 1; j < m; ++j)
-                if (dot(dirs[i], dirs[j]) > cosc) uf.join(int(i), int(j));
-        return;
-    }
     // Unit vectors less than crease apart lie closer than its chord. Cells whose diagonal is
     // shorter than the chord join all their members at once; two cells are joined as soon
     // as one pair across them is close enough, which leaves few pairs to test.
@@ -144,7 +163,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
         uint32_t corner;
     };
     kiv::platform::LargeVector<int> rank(nvertices, -1);
-    kiv::platform::LargeVector<int> rank_of(corners.size());  // each corner's bucket, -1 when none
+    kiv::platform::ScratchVector<int> rank_of(corners.size());  // each corner's bucket, -1 when none
     std::vector<uint32_t> start(1, 0);
     start.reserve(nvertices + 1);
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -162,7 +181,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
         ++start[size_t(r) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    kiv::platform::LargeVector<Item> items(start.back());
+    kiv::platform::ScratchVector<Item> items(start.back());
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t i = 0; i < corners.size(); ++i) {
@@ -178,7 +197,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
     // Scratch space of one vertex, reused from vertex to vertex.
     std::vector<Direction> dirs;
     UnionFind uf;
-    std::vector<int> newindex, members;
+    std::vector<int> newindex, members, group, stack;
     std::vector<double> sums;
     // Room for one new normal per vertex, the usual outcome on smooth surfaces, so the table
     // is not copied while it grows.
@@ -200,21 +219,27 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
         }
         if (dirs.size() < 2) continue;
 
-        uf.reset(dirs.size());
-        join_close(dirs, uf, cosc, crease);
+        if (dirs.size() <= kPairwiseLimit) {
+            label_few(dirs, cosc, group, stack);
+        } else {
+            uf.reset(dirs.size());
+            join_close(dirs, uf, cosc, crease);
+            group.resize(dirs.size());
+            for (size_t i = 0; i < dirs.size(); ++i) group[i] = uf.find(int(i));
+        }
 
         // One new normal per group of two or more distinct normals.
         newindex.assign(dirs.size(), -1);
         sums.assign(3 * dirs.size(), 0.0);
         members.assign(dirs.size(), 0);
         for (size_t i = 0; i < dirs.size(); ++i) {
-            const int root = uf.find(int(i));
+            const int root = group[i];
             ++members[root];
             const double w = double(dirs[i].end - dirs[i].first);
             for (int k = 0; k < 3; ++k) sums[3 * size_t(root) + k] += w * dirs[i].n[k];
         }
         for (size_t i = 0; i < dirs.size(); ++i) {
-            const int root = uf.find(int(i));
+            const int root = group[i];
             if (members[root] < 2) continue;
             if (newindex[root] < 0) {
                 const double *s = &sums[3 * size_t(root)];

@@ -44,7 +44,8 @@ bool close_enough(const float *a, const float *b)
 // hashes collide share a chain, which only adds candidates to test.
 class CellTable {
 public:
-    explicit CellTable(size_t n) : slots_(std::bit_ceil(2 * n + 2)), mask_(slots_.size() - 1) {}
+    // Room for n cells at most two thirds full.
+    explicit CellTable(size_t n) : slots_(std::bit_ceil(n + n / 2 + 2)), mask_(slots_.size() - 1) {}
 
     const int *find(uint64_t hash) const
     {
@@ -79,7 +80,7 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
 {
     const size_t n = xyz.size() / 3;
     // The coordinates travel with the sort, so the walk below reads them in order.
-    const kiv::platform::LargeVector<GSsortedpoint> order = gs_position_sort(xyz.data(), n);
+    const kiv::platform::ScratchVector<GSsortedpoint> order = gs_position_sort(xyz.data(), n);
 
     std::vector<int> remap(n);
     std::vector<float> kept;

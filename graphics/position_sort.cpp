@@ -13,9 +13,9 @@ uint32_t gs_order_key(float f)
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-kiv::platform::LargeVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count)
+kiv::platform::ScratchVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count)
 {
-    kiv::platform::LargeVector<GSsortedpoint> a(count), b(count);
+    kiv::platform::ScratchVector<GSsortedpoint> a(count), b(count);
     for (size_t i = 0; i < count; ++i)
         a[i] = {{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}, static_cast<uint32_t>(i)};
 

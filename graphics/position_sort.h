@@ -17,4 +17,4 @@ uint32_t gs_order_key(float f);
 
 // The points (x, y, z floats, three per point; fewer than 2^32 of them) in order of
 // (gs_order_key(x), gs_order_key(y), gs_order_key(z), index).
-kiv::platform::LargeVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count);
+kiv::platform::ScratchVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count);

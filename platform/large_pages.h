@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kiv::platform {
@@ -40,5 +42,34 @@ struct LargePageAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+// Like LargePageAllocator, but elements made without a value are left uninitialised: for
+// scratch arrays written in full before they are read, which spares a pass over memory.
+template <class T>
+struct LargeScratchAllocator : LargePageAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LargeScratchAllocator<U>;
+    };
+    LargeScratchAllocator() = default;
+    template <class U>
+    LargeScratchAllocator(const LargeScratchAllocator<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const LargeScratchAllocator &, const LargeScratchAllocator &) { return true; }
+};
+
+template <class T>
+using ScratchVector = std::vector<T, LargeScratchAllocator<T>>;
 
 } // namespace kiv::platform
