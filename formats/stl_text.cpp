@@ -170,6 +170,10 @@ public:
 
     bool feed(std::string_view piece) { return error_.empty() && lexer_.run(piece, *this); }
 
+    // A facet takes at least about a hundred bytes and usually twice that; a closed surface
+    // has about half as many vertices as facets.
+    void expect(size_t bytes) { mesh_.reserve(bytes / 512, bytes / 128); }
+
     FacetRead finish()
     {
         if (error_.empty()) {
@@ -354,6 +358,11 @@ FacetTextReader::FacetTextReader(FacetDialect dialect) : parser_(std::make_uniqu
 
 FacetTextReader::~FacetTextReader() = default;
 
+void FacetTextReader::expect(size_t bytes)
+{
+    parser_->expect(bytes);
+}
+
 bool FacetTextReader::feed(std::string_view piece)
 {
     return parser_->feed(piece);
@@ -376,6 +385,10 @@ FacetRead read_facet_text_file(const std::string &path, FacetDialect dialect, si
     const FilePtr f = open_facet_file(path);
     if (!f) return {nullptr, "cannot open the file", true};
     FacetTextReader reader(dialect);
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        if (const long size = std::ftell(f.get()); size > 0) reader.expect(size_t(size));
+        std::rewind(f.get());
+    }
     if (!read_pieces(f.get(), chunk, [&reader](std::string_view piece) { return reader.feed(piece); }))
         return {nullptr, "read error"};
     return reader.finish();

@@ -38,6 +38,8 @@ public:
     FacetTextReader(const FacetTextReader &) = delete;
     FacetTextReader &operator=(const FacetTextReader &) = delete;
 
+    // Makes room for the facets of a text of about this many bytes.
+    void expect(size_t bytes);
     // False once the input has been refused; later pieces are ignored.
     bool feed(std::string_view piece);
     // The object when the input held at least one complete solid and nothing wrong.

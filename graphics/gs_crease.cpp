@@ -152,49 +152,41 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
                (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
     };
 
-    // Corners bucketed by vertex (counting sort), each with its normal copied beside it so that
-    // a vertex's work reads one compact run. Buckets are laid out in order of each vertex's
-    // first corner: corners that come close together in the list share vertices, so filling
-    // the buckets and handing the results back stay within a small moving window of memory
-    // instead of writing all over it. The order of the buckets changes nothing but where new
-    // normals are appended.
-    struct Item {
-        float n[3];
-        uint32_t corner;
-    };
+    // Corners bucketed by vertex (counting sort). Buckets are laid out in order of each
+    // vertex's first corner: corners that come close together in the list share vertices, so
+    // filling the buckets, reading the corners' normals and handing the results back stay
+    // within a small moving window of memory instead of reaching all over it. The order of
+    // the buckets changes nothing but where new normals are appended.
     kiv::platform::LargeVector<int> rank(nvertices, -1);
-    kiv::platform::ScratchVector<int> rank_of(corners.size());  // each corner's bucket, -1 when none
     std::vector<uint32_t> start(1, 0);
     start.reserve(nvertices + 1);
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const GScorner *c = corners[i];
-        if (!given(c)) {
-            rank_of[i] = -1;
-            continue;
-        }
+    for (const GScorner *c : corners) {
+        if (!given(c)) continue;
         int &r = rank[size_t(c->vertex)];
         if (r < 0) {
             r = static_cast<int>(start.size() - 1);
             start.push_back(0);
         }
-        rank_of[i] = r;
         ++start[size_t(r) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    kiv::platform::ScratchVector<Item> items(start.back());
+    kiv::platform::ScratchVector<uint32_t> bycorner(start.back());  // corner numbers by bucket
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < corners.size(); ++i) {
-            if (rank_of[i] < 0) continue;
-            const float *n = &normals[3 * size_t(corners[i]->normal)];
-            items[fill[size_t(rank_of[i])]++] = {{n[0], n[1], n[2]}, static_cast<uint32_t>(i)};
-        }
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (given(corners[i])) bycorner[fill[size_t(rank[size_t(corners[i]->vertex)])]++] = static_cast<uint32_t>(i);
     }
     const size_t buckets = start.size() - 1;
 
     const double cosc = std::cos(double(crease) * std::numbers::pi / 180.0);
 
-    // Scratch space of one vertex, reused from vertex to vertex.
+    // Scratch space of one vertex, reused from vertex to vertex. Each corner's normal is
+    // copied next to it once, so sorting and grouping read one compact array.
+    struct Item {
+        float n[3];
+        uint32_t corner;
+    };
+    std::vector<Item> bucket;
     std::vector<Direction> dirs;
     UnionFind uf;
     std::vector<int> newindex, members, group, stack;
@@ -204,7 +196,11 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
     kiv::platform::reserve_large(normals, normals.size() + 3 * buckets);
     for (size_t b = 0; b < buckets; ++b) {
         if (start[b + 1] - start[b] < 2) continue;
-        const std::span<Item> bucket(items.data() + start[b], start[b + 1] - start[b]);
+        bucket.clear();
+        for (size_t i = start[b]; i < start[b + 1]; ++i) {
+            const float *n = &normals[3 * size_t(corners[bycorner[i]]->normal)];
+            bucket.push_back({{n[0], n[1], n[2]}, bycorner[i]});
+        }
         std::sort(bucket.begin(), bucket.end(),
                   [](const Item &a, const Item &b) { return std::lexicographical_compare(a.n, a.n + 3, b.n, b.n + 3); });
 
