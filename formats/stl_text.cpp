@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +85,48 @@ bool non_number_word(std::string_view w)
     return iequals(w, "nan") || iequals(w, "inf") || iequals(w, "infinity");
 }
 
+// The usual short forms of a number (digits, a fraction, an exponent) whose significand
+// fits in 24 bits and whose power of ten lies within 10 either way: both are floats exactly,
+// so one float multiplication or division rounds the value just as a full conversion
+// does. Nullopt for anything else, including forms a full conversion reads differently.
+std::optional<std::pair<float, size_t>> scan_short_number(std::string_view s, size_t i)
+{
+    static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const size_t n = s.size();
+    uint32_t m = 0;
+    int scale = 0;
+    bool any = false;
+    auto digits = [&](bool fraction) {
+        for (; i < n && is_digit(static_cast<unsigned char>(s[i])); ++i) {
+            if (m >= 100000000u) return false;
+            m = 10 * m + uint32_t(s[i] - '0');
+            scale -= fraction;
+            any = true;
+        }
+        return true;
+    };
+    if (!digits(false)) return std::nullopt;
+    if (i < n && s[i] == '.') {
+        ++i;
+        if (!digits(true)) return std::nullopt;
+    }
+    if (!any) return std::nullopt;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        const bool negative = j < n && s[j] == '-';
+        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+        int exponent = 0;
+        const size_t first = j;
+        for (; j < n && is_digit(static_cast<unsigned char>(s[j])) && j - first < 4; ++j) exponent = 10 * exponent + (s[j] - '0');
+        if (j == first || (j < n && is_digit(static_cast<unsigned char>(s[j])))) return std::nullopt;
+        scale += negative ? -exponent : exponent;
+        i = j;
+    }
+    if (m > (1u << 24) || scale < -10 || scale > 10) return std::nullopt;
+    const float value = scale < 0 ? float(m) / powers[-scale] : float(m) * powers[scale];
+    return std::pair{value, i};
+}
+
 // A number at the start of s (after an optional sign): its value and length, or length 0.
 // Values beyond the float range become infinite, values below it zero or denormal.
 std::pair<float, size_t> scan_number(std::string_view s)
@@ -91,6 +135,7 @@ std::pair<float, size_t> scan_number(std::string_view s)
     const bool negative = s[0] == '-';
     if (s[0] == '+' || s[0] == '-') i = 1;
     if (i >= s.size() || !(is_digit(static_cast<unsigned char>(s[i])) || s[i] == '.')) return {0.0f, 0};
+    if (const auto fast = scan_short_number(s, i)) return {negative ? -fast->first : fast->first, fast->second};
     const char *first = s.data() + i, *last = s.data() + s.size();
     float value = 0.0f;
     auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
