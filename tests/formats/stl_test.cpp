@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <memory>
 #include <limits>
 #include <string>
@@ -155,6 +158,59 @@ TEST(StlText, OneNormalPerFacetSmoothsWithinFortyDegrees)
     const auto kept = primitives(three.object.get());
     EXPECT_NEAR(kept[0].corners[0].normal[1], 0.0f, 0.02f);
     EXPECT_NEAR(kept[1].corners[0].normal[1], -0.5f, 0.02f);
+}
+
+// Looking many points up at once gives the indices one look-up after another gives, with
+// points repeated near and far apart and more points than the table first has room for.
+TEST(FacetMesh, BatchLookUpMatchesSingleLookUps)
+{
+    std::mt19937 gen(4);
+    std::uniform_int_distribution<int> pick(0, 4000);
+    std::vector<float> xyz;
+    for (int i = 0; i < 30000; ++i) {
+        const int k = i % 7 == 0 ? i : pick(gen);  // some fresh, most seen before
+        xyz.insert(xyz.end(), {float(k % 37), float(k / 37) * 0.5f, k % 2 ? -0.0f : 0.0f});
+    }
+    kiv::formats::FacetMesh one, many;
+    std::vector<int> expect, got(xyz.size() / 3);
+    for (size_t i = 0; i < xyz.size(); i += 3) expect.push_back(one.vertex(&xyz[i]));
+    many.vertices(xyz, got);
+    EXPECT_EQ(got, expect);
+}
+
+// Numbers in every usual spelling read as the C library's own conversion reads them, bit for
+// bit: short ones take a quicker path than long or extreme ones.
+TEST(StlText, NumbersReadExactlyAsTheCLibraryReadsThem)
+{
+    std::vector<std::string> words = {"0.1", "-0.0", "16777216", "16777217", "123456789", "1e10", "1e11",
+                                      "1.5E-10", "1.5e-11", "00012.5000", ".5", "5.", "3.4028235e38",
+                                      "1e-45", "0.000000001", "9.999999e+09", "-7.0000001e-01", "2.5e+000"};
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-14, 14);
+    const char *formats[] = {"%e", "%.9g", "%.3f", "%g", "%.12e", "%.1f"};
+    for (int i = 0; i < 600; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, formats[i % 6], mantissa(gen) * std::pow(10.0, exponent(gen)));
+        words.push_back(text);
+    }
+    // Each number is the x of a vertex of its own, ten units apart in y from all others.
+    std::string stl = "solid numbers\n";
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string y = std::to_string(10 * i);
+        stl += "facet normal 0 0 1\n outer loop\n  vertex " + words[i] + " " + y + " 0\n  vertex " + words[i] + " " + y +
+               " 1\n  vertex " + words[i] + " " + y + " 2\n endloop\nendfacet\n";
+    }
+    auto r = read_facet_text(stl + "endsolid\n", FacetDialect::stl);
+    ASSERT_NE(r.object, nullptr) << r.error;
+    const auto prims = primitives(r.object.get());
+    ASSERT_EQ(prims.size(), words.size());
+    for (const auto &prim : prims) {
+        const size_t i = static_cast<size_t>(std::lround(prim.corners[0].position[1] / 10.0f));
+        ASSERT_LT(i, words.size());
+        const float expect = std::strtof(words[i].c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<uint32_t>(prim.corners[0].position[0]), std::bit_cast<uint32_t>(expect)) << words[i];
+    }
 }
 
 // A normal of zero length or without a number counts as absent: the facet's winding gives

@@ -7,11 +7,13 @@
 #include "graphics/gs_object.h"
 #include "graphics/gs_polygon_kinds.h"
 #include "graphics/gs_vertex_merge.h"
+#include "graphics/position_sort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <set>
@@ -464,6 +466,41 @@ TEST(GSvertexMerge, SpecialValues)
     EXPECT_NE(remap[4], remap[5]);  // a non-number equals nothing
     EXPECT_EQ(remap[6], remap[7]);
     EXPECT_EQ(xyz.size() / 3, 5u);
+}
+
+// Against a comparison sort on the keys: random points, points sharing x (whole planes and
+// many short runs), signed zeros, infinities and non-numbers.
+TEST(GSpositionSort, MatchesAComparisonSort)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> wide(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> few(0, 3);
+    const float specials[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, -NAN, 1e-40f, -1e-40f};
+    for (int shape = 0; shape < 4; ++shape) {
+        std::vector<float> xyz;
+        for (int i = 0; i < 5000; ++i) {
+            const float x = shape == 1 ? 0.5f : shape == 2 ? float(few(gen)) : shape == 3 ? specials[i % 8] : wide(gen);
+            xyz.insert(xyz.end(), {x, float(few(gen)), shape == 3 ? specials[(i / 8) % 8] : wide(gen)});
+        }
+        const size_t n = xyz.size() / 3;
+        std::vector<uint32_t> expect(n);
+        std::iota(expect.begin(), expect.end(), 0u);
+        auto key = [&](uint32_t i, int k) { return gs_order_key(xyz[3 * i + size_t(k)]); };
+        std::sort(expect.begin(), expect.end(), [&](uint32_t a, uint32_t b) {
+            for (int k = 0; k < 3; ++k)
+                if (key(a, k) != key(b, k)) return key(a, k) < key(b, k);
+            return a < b;
+        });
+        const auto sorted = gs_position_sort(xyz.data(), n);
+        ASSERT_EQ(sorted.size(), n);
+        for (size_t s = 0; s < n; ++s) {
+            ASSERT_EQ(sorted[s].index, expect[s]) << "shape " << shape << " at " << s;
+            ASSERT_EQ(std::memcmp(sorted[s].p, &xyz[3 * size_t(expect[s])], sizeof sorted[s].p), 0);
+        }
+    }
+    EXPECT_EQ(gs_order_key(-0.0f), gs_order_key(0.0f));
+    EXPECT_LT(gs_order_key(-1.0f), gs_order_key(-1e-40f));
+    EXPECT_LT(gs_order_key(1e-40f), gs_order_key(INFINITY));
 }
 
 TEST(GSmeshCrc, ArcCheckValueAndMeshCoverage)
