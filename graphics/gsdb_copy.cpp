@@ -74,9 +74,11 @@ GSDB_Geometry *createGSDB_Geometry(GSobject *obj)
 {
     if (!obj) return nullptr;
     auto g = std::make_unique<GSDB_Geometry>();
+    // Every corner of every fan triangle becomes a vertex of its own until finishing welds
+    // them: three vertices of three coordinates per primitive.
     const size_t capacity = static_cast<size_t>(std::max(GSobject_npolys(obj), 0));
-    g->vertices.reserve(3 * capacity);
-    g->normals.reserve(3 * capacity);
+    g->vertices.reserve(9 * capacity);
+    g->normals.reserve(9 * capacity);
 
     // Own polygons only: on an object the iterator goes on into the face groups, which are
     // copied from the face children below.

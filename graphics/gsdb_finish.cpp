@@ -5,6 +5,7 @@
 
 #include "graphics/gs_crease.h"
 #include "graphics/gs_object.h"
+#include "graphics/position_sort.h"
 
 #include <kivctrl/gs_normal_code.h>
 
@@ -19,34 +20,12 @@ namespace {
 constexpr double kWeld = 1e-7;              // per axis
 constexpr double kWeldSquared = 1e-7 * 1e-7;
 
-// Total order on floats (non-numbers at the ends), with -0 equal to +0.
-uint32_t order_key(float f)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f);
-    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
-
-// The vertices in order of position (x, then y, then z), equal positions by index. The keys
-// are computed once and sorted beside the indices, which spares the sort scattered reads.
+// The vertices in order of position (x, then y, then z), equal positions by index.
 std::vector<int> sorted_order(const std::vector<float> &xyz, size_t n)
 {
-    struct Item {
-        uint32_t key[3];
-        int index;
-    };
-    std::vector<Item> items(n);
-    for (size_t v = 0; v < n; ++v) {
-        const float *p = &xyz[3 * v];
-        items[v] = {{order_key(p[0]), order_key(p[1]), order_key(p[2])}, static_cast<int>(v)};
-    }
-    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
-        if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
-        if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
-        return a.index < b.index;
-    });
+    const auto sorted = gs_position_sort(xyz.data(), n);
     std::vector<int> order(n);
-    for (size_t s = 0; s < n; ++s) order[s] = items[s].index;
+    for (size_t s = 0; s < n; ++s) order[s] = static_cast<int>(sorted[s].index);
     return order;
 }
 
@@ -102,15 +81,15 @@ std::vector<int> weld_positions(const std::vector<float> &xyz, const std::vector
     // First sorted position at or after from (within [from, to)) whose value in a is not
     // below t; a is sorted by order_key on that range.
     auto lower = [](const std::vector<float> &a, size_t from, size_t to, float t) {
-        const uint32_t kt = order_key(t);
+        const uint32_t kt = gs_order_key(t);
         return size_t(std::partition_point(a.begin() + std::ptrdiff_t(from), a.begin() + std::ptrdiff_t(to),
-                                           [kt](float v) { return order_key(v) < kt; }) -
+                                           [kt](float v) { return gs_order_key(v) < kt; }) -
                       a.begin());
     };
     auto block_end = [](const std::vector<float> &a, size_t from, size_t to) {
-        const uint32_t k = order_key(a[from]);
+        const uint32_t k = gs_order_key(a[from]);
         return size_t(std::partition_point(a.begin() + std::ptrdiff_t(from), a.begin() + std::ptrdiff_t(to),
-                                           [k](float v) { return order_key(v) <= k; }) -
+                                           [k](float v) { return gs_order_key(v) <= k; }) -
                       a.begin());
     };
     auto below = [](float v) { return std::nextafter(static_cast<float>(double(v) - kWeld), -HUGE_VALF); };

@@ -3,6 +3,7 @@
 
 #include "platform/large_pages.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +14,11 @@ struct GSsortedpoint {
 };
 
 // Total order on floats (non-numbers at the ends), with -0 equal to +0.
-uint32_t gs_order_key(float f);
+inline uint32_t gs_order_key(float f)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
 
 // The points (x, y, z floats, three per point; fewer than 2^32 of them) in order of
 // (gs_order_key(x), gs_order_key(y), gs_order_key(z), index).

@@ -3,6 +3,7 @@
 #include "streams/local_open.h"
 
 #include <cctype>
+#include <cstdio>
 
 QelNarrowReaderImp::QelNarrowReaderImp(const char *path, bool binary)
     : file_(localfile::open(path, binary ? "rb" : "r")), binary_(binary)
@@ -21,14 +22,15 @@ int QelNarrowReaderImp::readch()
 {
     if (!file_)
         return -1;
-    int c = std::fgetc(file_);
+    // The file is this reader's alone, so the stream's lock is not needed for each character.
+    int c = getc_unlocked(file_);
     if (c == EOF) {
         err_ = -1;
         return -1;
     }
     // Text files written on Windows end their lines with CR LF.
     if (c == '\r' && !binary_) {
-        int next = std::fgetc(file_);
+        int next = getc_unlocked(file_);
         if (next == '\n')
             c = '\n';
         else if (next != EOF)

@@ -4,6 +4,8 @@
 //
 //   BM_ReadOneAfterAnother   the 200 files read with the part loaders alone, one by one: the
 //                            reference time.
+//   BM_SimplifiedCopies      the simplified copies of the 200 files' geometry alone, as the
+//                            loader makes one beside each read.
 //   BM_OpenInBackground/N    the tree built, the first frame (boxes) drawn and all geometry
 //                            in, with N read-ahead threads (0: the loader thread alone).
 //                            Counters: first_frame (s from the open) and all_in (s).
@@ -176,6 +178,30 @@ void BM_ReadOneAfterAnother(benchmark::State &state)
     instance_cache().clear();
 }
 BENCHMARK(BM_ReadOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_SimplifiedCopies(benchmark::State &state)
+{
+    const Files &f = files();
+    std::vector<GSobject *> geometry;
+    for (const std::string &name : f.names) {
+        void *g = nullptr;
+        loader_invoke(nullptr, nullptr, (f.dir / name).c_str(), nullptr, &g, nullptr);
+        if (!g)
+            state.SkipWithError("not loaded");
+        geometry.push_back(static_cast<GSobject *>(g));
+    }
+    for (auto _ : state)
+        for (GSobject *g : geometry) {
+            GSobject *simplified = LoadGSobjectInstanceCache::simplify(g);
+            if (!simplified)
+                state.SkipWithError("not simplified");
+            GSobject_delete(simplified);
+        }
+    for (GSobject *g : geometry)
+        GSobject_delete(g);
+    instance_cache().clear();
+}
+BENCHMARK(BM_SimplifiedCopies)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_OpenInBackground(benchmark::State &state)
 {
