@@ -6,10 +6,13 @@
 #include <kivctrl/placement.h>
 #include <kivctrl/ve_bind.h>
 
+#include "database/attr_levels.h"
 #include "database/subtree_walk.h"
 #include "environment/binding_internal.h"
 #include "environment/component_name.h"
 #include "environment/geometry_guard.h"
+#include "graphics/gs_object.h"
+#include "graphics/gs_transform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +41,15 @@ Placement world_of(_object *o)
     return w;
 }
 
+bool same_placement(const Placement &a, const Placement &b)
+{
+    QEL_VECT3 d = a.p;
+    d -= b.p;
+    const float dq = (a.q.x - b.q.x) * (a.q.x - b.q.x) + (a.q.y - b.q.y) * (a.q.y - b.q.y) +
+                     (a.q.z - b.q.z) * (a.q.z - b.q.z) + (a.q.w - b.q.w) * (a.q.w - b.q.w);
+    return d.sqrmag() <= kSameSquared && dq <= kSameSquared;
+}
+
 void place(_object *o, const Placement &w)
 {
     obj_suspend_constraints(o);
@@ -50,12 +62,7 @@ void place(_object *o, const Placement &w)
 // already.
 bool move_keeping_children(_object *o, const Placement &w)
 {
-    const Placement now = world_of(o);
-    QEL_VECT3 d = w.p;
-    d -= now.p;
-    const float dq = (w.q.x - now.q.x) * (w.q.x - now.q.x) + (w.q.y - now.q.y) * (w.q.y - now.q.y) +
-                     (w.q.z - now.q.z) * (w.q.z - now.q.z) + (w.q.w - now.q.w) * (w.q.w - now.q.w);
-    if (d.sqrmag() <= kSameSquared && dq <= kSameSquared)
+    if (same_placement(world_of(o), w))
         return false;
     std::vector<std::pair<_object *, Placement>> children;
     OBJLIST_ITER it(o->children);
@@ -109,12 +116,42 @@ void copy_props(_object *to, _object *from)
     }
 }
 
-// o takes over what the file now says of its component x; true when o moved.
-bool take_over(_object *o, _object *x)
+// Setting a group's colour walks all below it, so an unchanged colour is left alone.
+bool same_color(_object *o, _object *x)
+{
+    return o->color.r == x->color.r && o->color.g == x->color.g && o->color.b == x->color.b &&
+           o->color_level == kiv::db::color_level(o, x->color.r, x->color_level);
+}
+
+// The graphics object that places o, when it hangs below its parent's.
+const ADT_Object *placed_below_parent(_object *o)
+{
+    const ADT_Object *a = o->gsobject ? o->gsobject->placed() : nullptr;
+    const ADT_Object *p =
+        o->parent && o->parent->gsobject ? o->parent->gsobject->placed() : nullptr;
+    return a && p && a->parentobject() == p ? a : nullptr;
+}
+
+// Whether o and x sit exactly alike in their parents' frames.
+bool same_local(_object *o, _object *x)
+{
+    const ADT_Object *a = placed_below_parent(o), *b = placed_below_parent(x);
+    if (!a || !b)
+        return false;
+    const GSaffine la = gs_local_to_parent(a), lb = gs_local_to_parent(b);
+    return std::memcmp(&la, &lb, sizeof la) == 0;
+}
+
+// o takes over what the file now says of its component x; true when o moved. When o's parent
+// rests where x's parent rests, o sitting in its parent as x does in its own is in place,
+// which spares walking both chains up to the world.
+bool take_over(_object *o, _object *x, const _object *resting_parent)
 {
     obj_suspend_constraints(o);
-    const bool moved = move_keeping_children(o, world_of(x));
-    obj_set_color(o, x->color, x->color_level);
+    const bool in_place = o->parent && o->parent == resting_parent && same_local(o, x);
+    const bool moved = !in_place && move_keeping_children(o, world_of(x));
+    if (!same_color(o, x))
+        obj_set_color(o, x->color, x->color_level);
     copy_props(o, x);
     obj_resume_constraints(o);
     o->vars.add("NO_PIVOT", mark_value);
@@ -125,6 +162,7 @@ struct Refresh {
     _object *g;
     _object *twin;
     std::unordered_map<std::string, _object *> table;
+    std::vector<std::pair<_object *, _object *>> pairs;  // (object, twin object), parents first
     int marked = 0;
     int matched = 0;
     bool moved = false;  // some object moved or was made while matching
@@ -146,11 +184,17 @@ struct Refresh {
 
     void match()
     {
-        // Each twin object with the object its parent was matched to (null: none).
-        std::vector<std::pair<_object *, _object *>> work{{twin, nullptr}};
+        // Each twin object with the object its parent was matched to (null: none), and whether
+        // that object rests where the twin's parent rests.
+        struct Item {
+            _object *x, *parent;
+            bool parent_rests;
+        };
+        std::vector<Item> work{{twin, nullptr, false}};
         while (!work.empty()) {
-            auto [x, parent] = work.back();
+            auto [x, parent, parent_rests] = work.back();
             work.pop_back();
+            bool rests = false;
             _object *o = nullptr;
             const std::string n =
                 x->sourceid == twin->sourceid ? kiv::env::component_name(x) : std::string();
@@ -172,15 +216,19 @@ struct Refresh {
                     // Nowhere to put it: its parent in the file stands for nothing here.
                     continue;
                 }
-                if (o && take_over(o, x))
-                    moved = true;
+                if (o) {
+                    pairs.emplace_back(o, x);
+                    rests = !take_over(o, x, parent_rests ? parent : nullptr);
+                    if (!rests)
+                        moved = true;
+                }
             }
             OBJLIST_ITER it(x->children);
             std::vector<_object *> kids;
             while (it.next())
                 kids.push_back(it.getdata());
             for (auto k = kids.rbegin(); k != kids.rend(); ++k)
-                work.emplace_back(*k, o);
+                work.push_back({*k, o, rests});
         }
     }
 
@@ -190,13 +238,10 @@ struct Refresh {
     {
         for (int round = 0; moved && round < kSettleRounds; ++round) {
             moved = false;
-            db_walk_subtree(twin, [this](_object *x) {
-                const std::string n = kiv::env::component_name(x);
-                auto found = n.empty() ? table.end() : table.find(n);
-                if (found != table.end() && move_keeping_children(found->second, world_of(x)))
+            for (auto &[o, x] : pairs) {
+                if (move_keeping_children(o, world_of(x)))
                     moved = true;
-                return true;
-            });
+            }
         }
     }
 
@@ -276,7 +321,7 @@ void refresh_component(_object *g)
     if (!twin->geolist.isempty())
         load_level_file(twin, twin->geolist.get(1), ok);
     if (ok) {
-        Refresh r{g, twin, {}, 0, 0};
+        Refresh r{g, twin, {}, {}, 0, 0};
         r.mark();
         r.match();
         r.settle();
