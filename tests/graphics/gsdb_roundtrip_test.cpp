@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -129,6 +130,32 @@ TEST(GsdbRoundTrip, NullAndEmptyInputs)
     float pivot[3] = {1, 1, 1};
     GSobject_getpivot(none.get(), pivot, GS_FRAME_LOCAL);
     EXPECT_EQ(pivot[0], 0.0f);
+}
+
+
+TEST(GsdbRoundTrip, NonFinitePositionsAreNeverWeldedEvenWhenShared)
+{
+    // Two triangles share a vertex at infinity: each of its two corners keeps a vertex of its
+    // own, while the shared finite corners weld into one.
+    GSobject *raw = GSobject_begin();
+    const float inf = HUGE_VALF;
+    const float pts[][3] = {{0, 0, 0}, {1, 0, 0}, {inf, 1, 0}, {0, 1, 0}};
+    for (const auto &q : pts) {
+        float p[3] = {q[0], q[1], q[2]};
+        GSvertex vx = GSvertex_new(p);
+        GSobject_addvertex(raw, &vx);
+    }
+    GSpoly *poly = GSpoly_begintriangles(raw, 2);
+    for (int i : {0, 1, 2, 0, 2, 3}) GSpoly_addvertex(poly, i);
+    GSpoly_close(poly);
+    GSobject_close(raw, 0.0f);
+    ObjectPtr obj(raw);
+    GeometryPtr g(createGSDB_Geometry(obj.get()));
+    ASSERT_TRUE(g);
+    size_t at_infinity = 0;
+    for (size_t v = 0; v < g->vertexcount(); ++v) at_infinity += g->vertices[3 * v] == inf;
+    EXPECT_EQ(at_infinity, 2u);
+    EXPECT_EQ(g->vertexcount(), 5u);
 }
 
 }  // namespace
