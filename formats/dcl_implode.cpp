@@ -41,10 +41,8 @@ constexpr unsigned kWindowSize = 2 * kMaxDictionary + kLookahead;
 constexpr unsigned kHashBits = 12;
 constexpr unsigned kHashSize = 1u << kHashBits;
 constexpr unsigned kPairHashBits = 10;
-// Pair chain links kept: the reach of a length-2 match plus the positions a block inserts
-// ahead of the one being parsed again.
-constexpr unsigned kPairLinks = 512;
-constexpr std::uint16_t kNone = 0xFFFF;
+// Pair chain links kept: the reach of a length-2 match.
+constexpr unsigned kPairLinks = kMaxShortDistance;
 // How many chain entries one search visits at most.
 constexpr unsigned kMaxChain = 256;
 // After a search whose longest match is shorter than this the next position is searched
@@ -67,498 +65,560 @@ constexpr std::uint16_t kUnreached = 0xFFFF;
 enum Search : std::uint8_t { kNo, kSecond, kFirst };
 
 // Flag bit, length code and extra bits of each length 2..519, as one code.
-constexpr std::array<Code, kEndLength + 1> makeLengthEncoder() {
-  std::array<Code, kEndLength + 1> table{};
-  for (unsigned i = 0; i < 16; ++i)
-    for (unsigned extra = 0; extra < (1u << kLengthExtra[i]); ++extra) {
-      unsigned length = kLengthBase[i] + kMinMatch + extra;
-      if (length <= kEndLength)
-        table[length] = {static_cast<std::uint8_t>(1 + kLengthCodes[i].bits + kLengthExtra[i]),
-                         static_cast<std::uint16_t>(1 | kLengthCodes[i].value << 1 |
-                                                    extra << (1 + kLengthCodes[i].bits))};
-    }
-  return table;
+constexpr std::array<Code, kEndLength + 1> makeLengthEncoder()
+{
+    std::array<Code, kEndLength + 1> table{};
+    for (unsigned i = 0; i < 16; ++i)
+        for (unsigned extra = 0; extra < (1u << kLengthExtra[i]); ++extra) {
+            unsigned length = kLengthBase[i] + kMinMatch + extra;
+            if (length <= kEndLength)
+                table[length] = {
+                    static_cast<std::uint8_t>(1 + kLengthCodes[i].bits + kLengthExtra[i]),
+                    static_cast<std::uint16_t>(1 | kLengthCodes[i].value << 1 |
+                                               extra << (1 + kLengthCodes[i].bits))};
+        }
+    return table;
 }
 constexpr auto kLengthEncoder = makeLengthEncoder();
 
 struct Match {
-  unsigned length = 0;
-  unsigned distance = 0;
+    unsigned length = 0;
+    unsigned distance = 0;
 };
 
-// The cheapest way found to reach a position of the block: its cost in bits from the block
-// start and the last step, a literal (length 1) or a match. Once the block is searched the
-// steps of the chosen path are turned around to lead forward.
-struct Node {
-  std::uint16_t cost;
-  std::uint16_t length;
-  std::uint16_t distance;
-  std::uint8_t search;  // a Search value
+// The cheapest way found to reach a position of the block, as one word: its cost in bits
+// from the block start above the last step, a literal (length 1) or a match, so that a
+// cheaper way replaces it by a conditional move. Once the block is searched the steps of
+// the chosen path are turned around to lead forward.
+using Node = std::uint64_t;
+constexpr Node kCostMask = ~Node{0xFFFFFFFF};
+
+Node makeNode(unsigned cost, unsigned length, unsigned distance)
+{
+    return Node{cost} << 32 | length << 16 | distance;
+}
+unsigned nodeCost(Node node)
+{
+    return static_cast<unsigned>(node >> 32);
+}
+unsigned nodeLength(Node node)
+{
+    return static_cast<unsigned>(node >> 16) & 0xFFFF;
+}
+unsigned nodeDistance(Node node)
+{
+    return static_cast<unsigned>(node) & 0xFFFF;
+}
+
+// Pending output bits: the imploder's copy is taken into a local while a path is sent, so
+// that it stays in registers.
+struct Bits {
+    std::uint64_t acc;
+    unsigned count;
+    unsigned length;  // bytes in the output buffer
 };
 
 struct Imploder {
-  // Four bytes more, so that words can be read at any position.
-  std::uint8_t window[kWindowSize + 4];
-  // Most recent position of each hashed 3-byte prefix, and per position (modulo the largest
-  // dictionary) the previous one with the same hash; kNone for none.
-  std::uint16_t head3[kHashSize];
-  std::uint16_t prev[kMaxDictionary];
-  // Most recent position of each hashed 2-byte prefix, and per position (modulo kPairLinks)
-  // the previous one with the same hash.
-  std::uint16_t head2[1u << kPairHashBits];
-  std::uint16_t prev2[kPairLinks];
-  Node nodes[kBlock + 1];
-  std::uint8_t out[kOutputChunk];
-  std::uint8_t literalBits[256];
-  ReadFn read;
-  WriteFn write;
-  void *param;
-  std::uint64_t acc;  // pending output bits
-  unsigned accBits;
-  unsigned outLength;
-  unsigned pos;       // next position to code
-  unsigned end;       // bytes in the window
-  unsigned inserted;  // positions below this are in the hash tables
-  unsigned dictionary;
-  unsigned lowBits;
-  bool ascii;
-  bool exhausted;
+    // Eight bytes more, so that words can be read at any position.
+    std::uint8_t window[kWindowSize + 8];
+    // Most recent position of each hashed 3-byte prefix, and per position (modulo the largest
+    // dictionary) the previous one with the same hash. Chains hold only positions before the
+    // one searched; a link that does not lead further back, or beyond the dictionary, ends one.
+    std::uint16_t head3[kHashSize];
+    std::uint16_t prev[kMaxDictionary];
+    // Most recent position of each hashed 2-byte prefix, and per position (modulo kPairLinks)
+    // the previous one with the same hash.
+    std::uint16_t head2[1u << kPairHashBits];
+    std::uint16_t prev2[kPairLinks];
+    Node nodes[kBlock + 1];
+    std::uint8_t search[kBlock + 1];  // Search values
+    // Room for a whole word stored at the last byte of a chunk.
+    std::uint8_t out[kOutputChunk + 8];
+    Code literals[256];  // flag bit and code of each literal
+    ReadFn read;
+    WriteFn write;
+    void *param;
+    Bits bits;
+    unsigned pos;       // next position to code
+    unsigned end;       // bytes in the window
+    unsigned inserted;  // positions below this are in the hash tables
+    unsigned dictionary;
+    unsigned lowBits;
+    bool ascii;
+    bool exhausted;
 };
 
 static_assert(sizeof(Imploder) + alignof(Imploder) - 1 <= DCL_IMPLODE_WORK_SIZE);
 
-void put(Imploder &s, std::uint32_t value, unsigned bits) {
-  s.acc |= std::uint64_t{value} << s.accBits;
-  s.accBits += bits;
-  if (s.accBits < 32)
-    return;
-  auto word = static_cast<std::uint32_t>(s.acc);
-  std::memcpy(s.out + s.outLength, &word, 4);
-  s.acc >>= 32;
-  s.accBits -= 32;
-  s.outLength += 4;
-  if (s.outLength == kOutputChunk) {
+// Writes a full chunk and keeps the bytes past it.
+void flushChunk(Imploder &s, Bits &b)
+{
     unsigned size = kOutputChunk;
     s.write(reinterpret_cast<char *>(s.out), &size, s.param);
-    s.outLength = 0;
-  }
+    b.length -= kOutputChunk;
+    std::memcpy(s.out, s.out + kOutputChunk, 8);
 }
 
-void finish(Imploder &s) {
-  for (; s.accBits > 0; s.accBits -= std::min(s.accBits, 8u)) {
-    s.out[s.outLength++] = static_cast<std::uint8_t>(s.acc);
-    s.acc >>= 8;
-  }
-  unsigned size = s.outLength;
-  if (size > 0)
-    s.write(reinterpret_cast<char *>(s.out), &size, s.param);
+// Appends `count` bits (at most 30). The pending bits are stored as a whole word every time
+// and the output advances by the bytes completed, which costs no branch per call.
+void put(Imploder &s, Bits &b, std::uint32_t value, unsigned count)
+{
+    b.acc |= std::uint64_t{value} << b.count;
+    b.count += count;
+    std::memcpy(s.out + b.length, &b.acc, 8);
+    const unsigned bytes = b.count / 8;
+    b.length += bytes;
+    b.acc >>= 8 * bytes;
+    b.count %= 8;
+    if (b.length >= kOutputChunk)
+        flushChunk(s, b);
 }
 
-Code literalCode(const Imploder &s, std::uint8_t byte) {
-  if (s.ascii) {
-    Code code = kAsciiLiteralCodes[byte];
-    return {static_cast<std::uint8_t>(code.bits + 1), static_cast<std::uint16_t>(code.value << 1)};
-  }
-  return {9, static_cast<std::uint16_t>(byte << 1)};
+void finish(Imploder &s)
+{
+    Bits &b = s.bits;
+    std::memcpy(s.out + b.length, &b.acc, 8);
+    b.length += (b.count + 7) / 8;
+    if (b.length >= kOutputChunk)
+        flushChunk(s, b);
+    unsigned size = b.length;
+    if (size > 0)
+        s.write(reinterpret_cast<char *>(s.out), &size, s.param);
 }
 
-Code distanceCode(const Imploder &s, const Match &m) {
-  unsigned low = m.length == 2 ? 2 : s.lowBits;
-  unsigned d = m.distance - 1;
-  Code high = kDistanceCodes[d >> low];
-  return {static_cast<std::uint8_t>(high.bits + low),
-          static_cast<std::uint16_t>(high.value | (d & ((1u << low) - 1)) << high.bits)};
+Code literalCode(const Imploder &s, std::uint8_t byte)
+{
+    if (s.ascii) {
+        Code code = kAsciiLiteralCodes[byte];
+        return {static_cast<std::uint8_t>(code.bits + 1),
+                static_cast<std::uint16_t>(code.value << 1)};
+    }
+    return {9, static_cast<std::uint16_t>(byte << 1)};
 }
 
-void putLiteral(Imploder &s, std::uint8_t byte) {
-  Code code = literalCode(s, byte);
-  put(s, code.value, code.bits);
+Code distanceCode(const Imploder &s, const Match &m)
+{
+    unsigned low = m.length == 2 ? 2 : s.lowBits;
+    unsigned d = m.distance - 1;
+    Code high = kDistanceCodes[d >> low];
+    return {static_cast<std::uint8_t>(high.bits + low),
+            static_cast<std::uint16_t>(high.value | (d & ((1u << low) - 1)) << high.bits)};
 }
 
-void putMatch(Imploder &s, const Match &m) {
-  Code length = kLengthEncoder[m.length];
-  Code distance = distanceCode(s, m);
-  put(s, length.value | std::uint32_t{distance.value} << length.bits, length.bits + distance.bits);
+void putMatch(Imploder &s, Bits &b, const Match &m)
+{
+    Code length = kLengthEncoder[m.length];
+    Code distance = distanceCode(s, m);
+    put(s, b, length.value | std::uint32_t{distance.value} << length.bits,
+        length.bits + distance.bits);
 }
 
-unsigned distanceBits(unsigned lowBits, unsigned distance) {
-  return kDistanceCodes[(distance - 1) >> lowBits].bits + lowBits;
+unsigned distanceBits(unsigned lowBits, unsigned distance)
+{
+    return kDistanceCodes[(distance - 1) >> lowBits].bits + lowBits;
 }
 
-std::uint32_t load32(const std::uint8_t *p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+std::uint32_t load32(const std::uint8_t *p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-// The first three bytes at position p, those past the window's end read as zero.
-std::uint32_t prefix(const Imploder &s, unsigned p) {
-  if (p + 4 <= s.end)
-    return load32(s.window + p) & 0xFFFFFF;
-  std::uint32_t bytes = 0;
-  for (unsigned k = 0; k < 3 && p + k < s.end; ++k)
-    bytes |= std::uint32_t{s.window[p + k]} << 8 * k;
-  return bytes;
+unsigned hash3(std::uint32_t bytes)
+{
+    return ((bytes & 0xFFFFFF) * 2654435761u) >> (32 - kHashBits);
 }
 
-unsigned hash3(std::uint32_t prefix) { return (prefix * 2654435761u) >> (32 - kHashBits); }
-
-unsigned hash2(std::uint32_t prefix) {
-  return ((prefix & 0xFFFF) * 2654435761u) >> (32 - kPairHashBits);
+unsigned hash2(std::uint32_t bytes)
+{
+    return ((bytes & 0xFFFF) * 2654435761u) >> (32 - kPairHashBits);
 }
 
-// Puts position p, whose first bytes are `bytes`, into the hash tables unless it is there.
-void insert(Imploder &s, unsigned p, std::uint32_t bytes) {
-  if (p < s.inserted)
-    return;
-  s.inserted = p + 1;
-  if (p + 2 > s.end)
-    return;
-  std::uint16_t &pair = s.head2[hash2(bytes)];
-  s.prev2[p % kPairLinks] = pair;
-  pair = static_cast<std::uint16_t>(p);
-  const std::uint8_t *at = s.window + p;
-  // Inside a run only its first position goes into the chains: the run's other positions
-  // would crowd out everything older, and the parse reaches them through matches from
-  // the run itself.
-  if (p + 3 <= s.end && !(p > 0 && at[-1] == at[0] && at[0] == at[1] && at[1] == at[2])) {
-    std::uint16_t &head = s.head3[hash3(bytes)];
-    s.prev[p % kMaxDictionary] = head;
-    head = static_cast<std::uint16_t>(p);
-  }
+// Whether position p (p > 0) lies inside a run: it and the bytes either side are equal.
+bool insideRun(const std::uint8_t *at)
+{
+    return load32(at - 1) == at[0] * 0x01010101u;
 }
 
-void insertUpTo(Imploder &s, unsigned upto) {
-  while (s.inserted < upto)
-    insert(s, s.inserted, prefix(s, s.inserted));
+// Puts position s.inserted into the hash tables. Bytes past the window's end only make its
+// hashes wrong; no match found through them can reach past the end.
+[[gnu::always_inline]] inline void insertNext(Imploder &s)
+{
+    const unsigned p = s.inserted++;
+    const std::uint8_t *at = s.window + p;
+    const std::uint32_t bytes = load32(at);
+    std::uint16_t &pair = s.head2[hash2(bytes)];
+    s.prev2[p % kPairLinks] = pair;
+    pair = static_cast<std::uint16_t>(p);
+    // Inside a run only its first position goes into the chains: the run's other positions
+    // would crowd out everything older, and the parse reaches them through matches from
+    // the run itself.
+    if (p == 0 || !insideRun(at)) {
+        std::uint16_t &head = s.head3[hash3(bytes)];
+        s.prev[p % kMaxDictionary] = head;
+        head = static_cast<std::uint16_t>(p);
+    }
 }
 
-unsigned commonLength(const std::uint8_t *a, const std::uint8_t *b, unsigned limit) {
-  unsigned n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (x != y)
-      return n + static_cast<unsigned>(std::countr_zero(x ^ y)) / 8;
-  }
-  while (n < limit && a[n] == b[n])
-    ++n;
-  return n;
+// Takes positions from `from` on out of the hash tables again, newest first, so that the
+// chains lead back from where the parse goes on.
+void removeFrom(Imploder &s, unsigned from)
+{
+    while (s.inserted > from) {
+        const unsigned p = --s.inserted;
+        const std::uint8_t *at = s.window + p;
+        const std::uint32_t bytes = load32(at);
+        s.head2[hash2(bytes)] = s.prev2[p % kPairLinks];
+        if (p == 0 || !insideRun(at))
+            s.head3[hash3(bytes)] = s.prev[p % kMaxDictionary];
+    }
 }
 
-// Nearest length-2 match for position p up to `reach` back.
-Match findPair(const Imploder &s, unsigned p, unsigned reach, std::uint32_t bytes) {
-  unsigned candidate = s.head2[hash2(bytes)];
-  // Positions past p are in the chain when the end of the previous block is parsed again.
-  while (candidate != kNone && candidate >= p)
-    candidate = s.prev2[candidate % kPairLinks];
-  while (candidate != kNone && p - candidate <= reach) {
-    if (s.window[candidate] == s.window[p] && s.window[candidate + 1] == s.window[p + 1])
-      return {2, p - candidate};
-    const unsigned next = s.prev2[candidate % kPairLinks];
-    if (next >= candidate)
-      break;
-    candidate = next;
-  }
-  return {};
+unsigned commonLength(const std::uint8_t *a, const std::uint8_t *b, unsigned limit)
+{
+    unsigned n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y)
+            return n + static_cast<unsigned>(std::countr_zero(x ^ y)) / 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Nearest length-2 match for position p, whose first bytes are `bytes`, up to `reach` back.
+Match findPair(const Imploder &s, unsigned p, unsigned reach, std::uint32_t bytes)
+{
+    unsigned candidate = s.head2[hash2(bytes)];
+    while (p - candidate - 1 < reach) {
+        if (((load32(s.window + candidate) ^ bytes) & 0xFFFF) == 0)
+            return {2, p - candidate};
+        const unsigned next = s.prev2[candidate % kPairLinks];
+        if (next >= candidate)
+            break;
+        candidate = next;
+    }
+    return {};
 }
 
 // Adds to `found` the matches from the chain starting at `candidate` longer than `best`
 // (and each longer than the one before), nearest first. Returns the new count.
 unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned best,
-                     Match (&found)[kMaxCandidates], unsigned count) {
-  const unsigned limit = std::min(kMaxMatch, s.end - p);
-  const std::uint8_t *here = s.window + p;
-  // A candidate can only be longer when the four bytes ending at the last matched one plus
-  // one agree (the first three while only a pair is matched); most are turned away there.
-  unsigned at = 0;
-  std::uint32_t mask = 0xFFFFFF;
-  std::uint32_t key = load32(here) & mask;
-  for (unsigned chain = kMaxChain; candidate != kNone && p - candidate - 1 < s.dictionary;) {
-    const std::uint8_t *there = s.window + candidate;
-    if ((load32(there + at) & mask) == key) {
-      const unsigned length = commonLength(there, here, limit);
-      if (length > best) {
-        best = length;
-        // When the list is full the farther, longer match stands in for the last one.
-        found[count < kMaxCandidates ? count++ : count - 1] = {length, p - candidate};
-        if (length == limit)
-          break;
-        at = best - 3;
-        mask = 0xFFFFFFFF;
-        key = load32(here + at);
-      }
+                     Match (&found)[kMaxCandidates], unsigned count)
+{
+    const unsigned limit = std::min(kMaxMatch, s.end - p);
+    const std::uint8_t *here = s.window + p;
+    // A candidate can only be longer when the four bytes ending at the last matched one plus
+    // one agree (the first three while only a pair is matched); most are turned away there.
+    unsigned at = 0;
+    std::uint32_t mask = 0xFFFFFF;
+    std::uint32_t key = load32(here) & mask;
+    for (unsigned chain = kMaxChain; p - candidate - 1 < s.dictionary;) {
+        const std::uint8_t *there = s.window + candidate;
+        if ((load32(there + at) & mask) == key) {
+            const unsigned length = commonLength(there, here, limit);
+            if (length > best) {
+                best = length;
+                // When the list is full the farther, longer match stands in for the last one.
+                found[count < kMaxCandidates ? count++ : count - 1] = {length, p - candidate};
+                if (length == limit)
+                    break;
+                at = best - 3;
+                mask = 0xFFFFFFFF;
+                key = load32(here + at);
+            }
+        }
+        const unsigned next = s.prev[candidate % kMaxDictionary];
+        if (--chain == 0 || next >= candidate)
+            break;
+        candidate = next;
     }
-    if (--chain == 0)
-      break;
-    candidate = s.prev[candidate % kMaxDictionary];
-  }
-  return count;
+    return count;
 }
 
 // As findInChain for a position in a run of `run` equal bytes. The chains hold only the
 // first position of each run, so a candidate run at least as long is aligned with this one
 // at its end, where the match that goes on past the run starts.
 unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigned run,
-                      unsigned best, Match (&found)[kMaxCandidates], unsigned count) {
-  const unsigned limit = std::min(kMaxMatch, s.end - p);
-  const std::uint8_t *here = s.window + p;
-  for (unsigned chain = kMaxChain; candidate != kNone && p - candidate - 1 < s.dictionary;) {
-    const std::uint8_t *there = s.window + candidate;
-    const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
-                               ? 1 + commonLength(there, there + 1, p + run - candidate - 1)
-                               : 0;
-    const unsigned from = candidate + (other - run);
-    if (other >= run && from < p) {
-      const unsigned length = commonLength(s.window + from, here, limit);
-      if (length > best) {
-        best = length;
-        found[count < kMaxCandidates ? count++ : count - 1] = {length, p - from};
-        if (length == limit)
-          break;
-      }
+                      unsigned best, Match (&found)[kMaxCandidates], unsigned count)
+{
+    const unsigned limit = std::min(kMaxMatch, s.end - p);
+    const std::uint8_t *here = s.window + p;
+    for (unsigned chain = kMaxChain; p - candidate - 1 < s.dictionary;) {
+        const std::uint8_t *there = s.window + candidate;
+        const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
+                                   ? 1 + commonLength(there, there + 1, p + run - candidate - 1)
+                                   : 0;
+        const unsigned from = candidate + (other - run);
+        if (other >= run && from < p) {
+            const unsigned length = commonLength(s.window + from, here, limit);
+            if (length > best) {
+                best = length;
+                found[count < kMaxCandidates ? count++ : count - 1] = {length, p - from};
+                if (length == limit)
+                    break;
+            }
+        }
+        const unsigned next = s.prev[candidate % kMaxDictionary];
+        if (--chain == 0 || next >= candidate)
+            break;
+        candidate = next;
     }
-    if (--chain == 0)
-      break;
-    candidate = s.prev[candidate % kMaxDictionary];
-  }
-  return count;
+    return count;
 }
 
 // Matches for position p, nearest first, each longer than the one before: together they
-// give the nearest match of every length up to the longest found. Every position below p
-// is inserted; `bytes` are p's first bytes. Returns how many there are.
-unsigned find(const Imploder &s, unsigned p, std::uint32_t bytes, Match (&found)[kMaxCandidates]) {
-  const unsigned limit = std::min(kMaxMatch, s.end - p);
-  if (limit < kMinMatch)
-    return 0;
-  // The pair goes first; it is looked for only nearer than the first longer match, which
-  // serves for it when near enough.
-  unsigned count = 1;
-  if (limit >= 3) {
+// give the nearest match of every length up to the longest found. Every position below p,
+// and none above, is in the hash tables. Returns how many there are; they start at
+// found[0] when a pair is among them, else at found[1].
+unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates])
+{
+    const unsigned limit = std::min(kMaxMatch, s.end - p);
+    found[0] = {};
+    if (limit < kMinMatch)
+        return 0;
     const std::uint8_t *here = s.window + p;
-    unsigned best = 2;
-    unsigned candidate = s.head3[hash3(bytes)];
-    // Positions past p are in the chains when the end of the previous block is parsed again.
-    while (candidate != kNone && candidate >= p)
-      candidate = s.prev[candidate % kMaxDictionary];
-    // In a run the run itself gives the match at distance 1.
-    const bool inRun = here[0] == here[1] && here[1] == here[2];
-    const unsigned run = inRun ? 1 + commonLength(here, here + 1, limit - 1) : 0;
-    if (inRun && p > 0 && here[-1] == here[0]) {
-      best = run;
-      found[count++] = {best, 1};
-      if (best == limit)
-        candidate = kNone;
+    const std::uint32_t bytes = load32(here);
+    // The pair goes first; it is looked for only nearer than the first longer match, which
+    // serves for it when near enough.
+    unsigned count = 1;
+    if (limit >= 3) {
+        unsigned best = 2;
+        unsigned candidate = s.head3[hash3(bytes)];
+        if (((bytes ^ bytes >> 8) & 0xFFFF) != 0)
+            count = findInChain(s, p, candidate, best, found, count);
+        else {
+            const unsigned run = 1 + commonLength(here, here + 1, limit - 1);
+            // In a run the run itself gives the match at distance 1.
+            if (p > 0 && here[-1] == here[0]) {
+                best = run;
+                found[count++] = {best, 1};
+            }
+            if (best < limit)
+                count = findAfterRun(s, p, candidate, run, best, found, count);
+        }
     }
-    if (inRun)
-      count = findAfterRun(s, p, candidate, run, best, found, count);
-    else
-      count = findInChain(s, p, candidate, best, found, count);
-  }
-  const unsigned nearest = count > 1 ? found[1].distance : kMaxShortDistance + 1;
-  found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance), bytes);
-  if (found[0].length == 0 && nearest <= kMaxShortDistance)
-    found[0] = {2, nearest};
-  if (found[0].length != 0)
-    return count;
-  std::copy(found + 1, found + count, found);
-  return count - 1;
+    const unsigned nearest = count > 1 ? found[1].distance : kMaxShortDistance + 1;
+    found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance), bytes);
+    if (found[0].length == 0 && nearest <= kMaxShortDistance)
+        found[0] = {2, nearest};
+    return count - (found[0].length == 0);
 }
-
 // Drops the oldest 4096 bytes of the window and tops it up from the input.
-void refillWindow(Imploder &s) {
-  if (s.end == kWindowSize) {
-    constexpr unsigned shift = kMaxDictionary;
-    std::memmove(s.window, s.window + shift, s.end - shift);
-    s.end -= shift;
-    s.pos -= shift;
-    s.inserted -= shift;
-    auto rebase = [](std::uint16_t &v) {
-      v = v != kNone && v >= shift ? static_cast<std::uint16_t>(v - shift) : kNone;
-    };
-    std::for_each(std::begin(s.head3), std::end(s.head3), rebase);
-    std::for_each(std::begin(s.head2), std::end(s.head2), rebase);
-    std::for_each(std::begin(s.prev2), std::end(s.prev2), rebase);
-    std::for_each(std::begin(s.prev), std::end(s.prev), rebase);
-  }
-  while (s.end < kWindowSize) {
-    unsigned size = kWindowSize - s.end;
-    unsigned got = std::min(s.read(reinterpret_cast<char *>(s.window + s.end), &size, s.param), size);
-    if (got == 0) {
-      s.exhausted = true;
-      return;
+void refillWindow(Imploder &s)
+{
+    if (s.end == kWindowSize) {
+        constexpr unsigned shift = kMaxDictionary;
+        std::memmove(s.window, s.window + shift, s.end - shift);
+        s.end -= shift;
+        s.pos -= shift;
+        s.inserted -= shift;
+        // Positions that drop out become 0, which is beyond every dictionary from where the
+        // parse goes on, or leads nowhere further back.
+        auto rebase = [](std::uint16_t &v) {
+            v = static_cast<std::uint16_t>(v >= shift ? v - shift : 0);
+        };
+        std::for_each(std::begin(s.head3), std::end(s.head3), rebase);
+        std::for_each(std::begin(s.head2), std::end(s.head2), rebase);
+        std::for_each(std::begin(s.prev2), std::end(s.prev2), rebase);
+        std::for_each(std::begin(s.prev), std::end(s.prev), rebase);
     }
-    s.end += got;
-  }
+    while (s.end < kWindowSize) {
+        unsigned size = kWindowSize - s.end;
+        unsigned got =
+            std::min(s.read(reinterpret_cast<char *>(s.window + s.end), &size, s.param), size);
+        if (got == 0) {
+            s.exhausted = true;
+            return;
+        }
+        s.end += got;
+    }
 }
 
-void relax(Node &node, unsigned cost, unsigned length, unsigned distance) {
-  if (cost < node.cost) {
-    node.cost = static_cast<std::uint16_t>(cost);
-    node.length = static_cast<std::uint16_t>(length);
-    node.distance = static_cast<std::uint16_t>(distance);
-  }
+void relax(Node &node, unsigned cost, unsigned length, unsigned distance)
+{
+    const Node way = makeNode(cost, length, distance);
+    node = way < (node & kCostMask) ? way : node;
 }
 
-void mark(Node &node, Search search) {
-  node.search = std::max(node.search, static_cast<std::uint8_t>(search));
+void mark(std::uint8_t &search, Search value)
+{
+    search = std::max(search, static_cast<std::uint8_t>(value));
 }
 
 // Codes the cheapest path from the block start to node `last` as far as node `stop`, which
 // is on it, and moves s.pos there.
-void putPath(Imploder &s, unsigned last, unsigned stop) {
-  Node *nodes = s.nodes;
-  // Turn the path around: each node on it gets the step leaving it.
-  Node step = nodes[last];
-  for (unsigned at = last; at > 0;) {
-    unsigned from = at - step.length;
-    Node before = nodes[from];
-    nodes[from].length = step.length;
-    nodes[from].distance = step.distance;
-    at = from;
-    step = before;
-  }
-  for (unsigned j = 0; j < stop; j += nodes[j].length) {
-    if (nodes[j].length == 1)
-      putLiteral(s, s.window[s.pos + j]);
-    else
-      putMatch(s, {nodes[j].length, nodes[j].distance});
-  }
-  s.pos += stop;
+void putPath(Imploder &s, unsigned last, unsigned stop)
+{
+    Node *nodes = s.nodes;
+    // Turn the path around: each node on it gets the step leaving it.
+    Node step = nodes[last];
+    for (unsigned at = last; at > 0;) {
+        const unsigned from = at - nodeLength(step);
+        const Node before = nodes[from];
+        nodes[from] = step;
+        at = from;
+        step = before;
+    }
+    Bits b = s.bits;
+    const std::uint8_t *bytes = s.window + s.pos;
+    for (unsigned j = 0; j < stop;) {
+        const unsigned length = nodeLength(nodes[j]);
+        if (length == 1) {
+            const Code code = s.literals[bytes[j]];
+            put(s, b, code.value, code.bits);
+        } else
+            putMatch(s, b, {length, nodeDistance(nodes[j])});
+        j += length;
+    }
+    s.bits = b;
+    s.pos += stop;
 }
 
 // The last node at or before `limit` on the cheapest path to node `last`.
-unsigned settledNode(const Imploder &s, unsigned last, unsigned limit) {
-  unsigned at = last;
-  while (at > limit)
-    at -= s.nodes[at].length;
-  return at;
+unsigned settledNode(const Imploder &s, unsigned last, unsigned limit)
+{
+    unsigned at = last;
+    while (at > limit)
+        at -= nodeLength(s.nodes[at]);
+    return at;
 }
 
 // Finds the cheapest coding of the block starting at s.pos and sends it.
-void parseBlock(Imploder &s) {
-  const unsigned n = std::min(kBlock, s.end - s.pos);
-  Node *nodes = s.nodes;
-  nodes[0].cost = 0;
-  nodes[0].search = kFirst;
-  for (unsigned j = 1; j <= n; ++j) {
-    nodes[j].cost = kUnreached;
-    nodes[j].search = kNo;
-  }
-  Match found[kMaxCandidates], rolled[kMaxCandidates];
-  unsigned count = 0, searched = 0;
-  for (unsigned j = 0; j < n; ++j) {
-    const unsigned p = s.pos + j;
-    const unsigned base = nodes[j].cost;
-    relax(nodes[j + 1], base + s.literalBits[s.window[p]], 1, 0);
-    insertUpTo(s, p);
-    const std::uint32_t bytes = prefix(s, p);
+void parseBlock(Imploder &s)
+{
+    const unsigned n = std::min(kBlock, s.end - s.pos);
+    Node *nodes = s.nodes;
+    std::uint8_t *search = s.search;
+    nodes[0] = 0;
+    std::fill(nodes + 1, nodes + n + 1, makeNode(kUnreached, 0, 0));
+    search[0] = kFirst;
+    std::fill(search + 1, search + n + 1, kNo);
+    // Positions a long match stepped over.
+    while (s.inserted < s.pos)
+        insertNext(s);
+    Match found[kMaxCandidates];
+    // The matches in use: those of the last position searched that, shortened by the
+    // distance come, are still 3 long; they are the longest ones, so they end the list.
     const Match *matches = found;
-    unsigned matchCount = count;
-    if (nodes[j].search != kNo) {
-      count = find(s, p, bytes, found);
-      matchCount = count;
-      searched = j;
-      const unsigned longest = count > 0 ? found[count - 1].length : 0;
-      if (longest >= kNiceLength) {
-        putPath(s, j, j);
-        putMatch(s, found[count - 1]);
-        s.pos += longest;
-        return;
-      }
-      if (longest < kShortMatch)
-        mark(nodes[j + 1], kFirst);
-      else {
-        if (j + longest <= n)
-          mark(nodes[j + longest], kFirst);
-        if (nodes[j].search == kFirst && longest < kLazyLimit)
-          mark(nodes[j + 1], kSecond);
-      }
-    } else {
-      // The matches of the last position searched, shortened by the distance come.
-      const unsigned shift = j - searched;
-      matchCount = 0;
-      for (unsigned k = 0; k < count; ++k)
-        if (found[k].length >= shift + 3)
-          rolled[matchCount++] = {found[k].length - shift, found[k].distance};
-      matches = rolled;
+    unsigned count = 0, searched = 0;
+    for (unsigned j = 0; j < n; ++j) {
+        const unsigned p = s.pos + j;
+        const unsigned base = nodeCost(nodes[j]);
+        relax(nodes[j + 1], base + s.literals[s.window[p]].bits, 1, 0);
+        // Going on at the distance of the match that reached this node is never cheaper than
+        // that match made longer, which is weighed already.
+        unsigned shift = j - searched, skipped = 0;
+        if (search[j] != kNo) {
+            count = find(s, p, found);
+            matches = found + (found[0].length == 0);
+            searched = j;
+            shift = 0;
+            const unsigned longest = count > 0 ? matches[count - 1].length : 0;
+            if (longest >= kNiceLength) {
+                putPath(s, j, j);
+                Bits b = s.bits;
+                putMatch(s, b, matches[count - 1]);
+                s.bits = b;
+                s.pos += longest;
+                return;
+            }
+            if (longest < kShortMatch)
+                mark(search[j + 1], kFirst);
+            else {
+                if (j + longest <= n)
+                    mark(search[j + longest], kFirst);
+                if (search[j] == kFirst && longest < kLazyLimit)
+                    mark(search[j + 1], kSecond);
+            }
+        } else {
+            while (count > 0 && matches->length < shift + 3)
+                ++matches, --count;
+            if (nodeLength(nodes[j]) > 1)
+                skipped = nodeDistance(nodes[j]);
+        }
+        insertNext(s);
+        // Lengths past the block end are cut short; the next block goes on from there.
+        const unsigned room = n - j;
+        unsigned covered = 1;
+        for (unsigned k = 0; k < count && covered < room; ++k) {
+            const Match &m = matches[k];
+            const unsigned length = m.length - shift;
+            if (m.distance == skipped) {
+                covered = length;
+                continue;
+            }
+            const unsigned low = length == 2 ? 2 : s.lowBits;
+            const unsigned first = length == 2 ? 2 : std::max(covered + 1, 3u);
+            const unsigned last = std::min(length, room);
+            const unsigned reach = base + distanceBits(low, m.distance);
+            for (unsigned l = first; l <= last; ++l)
+                relax(nodes[j + l], reach + kLengthEncoder[l].bits, l, m.distance);
+            covered = length;
+        }
     }
-    insert(s, p, bytes);
-    // Lengths past the block end are cut short; the next block goes on from there.
-    const unsigned room = n - j;
-    unsigned covered = 1;
-    for (unsigned k = 0; k < matchCount && covered < room; ++k) {
-      const Match &m = matches[k];
-      // Going on at the distance of the match that reached this node is never cheaper than
-      // that match made longer, which is weighed already.
-      if (matches == rolled && nodes[j].length > 1 && m.distance == nodes[j].distance) {
-        covered = m.length;
-        continue;
-      }
-      const unsigned low = m.length == 2 ? 2 : s.lowBits;
-      const unsigned first = m.length == 2 ? 2 : std::max(covered + 1, 3u);
-      const unsigned last = std::min(m.length, room);
-      const unsigned reach = base + distanceBits(low, m.distance);
-      for (unsigned length = first; length <= last; ++length)
-        relax(nodes[j + length], reach + kLengthEncoder[length].bits, length, m.distance);
-      covered = m.length;
-    }
-  }
-  // Unless the input ends here, the path near the block end would change with what
-  // follows, so only the part before that is sent and the rest is parsed again.
-  const bool ends = s.exhausted && n == s.end - s.pos;
-  putPath(s, n, ends ? n : settledNode(s, n, n - kUnsettled));
+    // Unless the input ends here, the path near the block end would change with what
+    // follows, so only the part before that is sent and the rest is parsed again.
+    const bool ends = s.exhausted && n == s.end - s.pos;
+    putPath(s, n, ends ? n : settledNode(s, n, n - kUnsettled));
+    removeFrom(s, s.pos);
 }
 
-void compress(Imploder &s) {
-  put(s, s.ascii ? DCL_ASCII : DCL_BINARY, 8);
-  put(s, s.lowBits, 8);
-  for (;;) {
-    if (!s.exhausted && s.end - s.pos < kLookahead)
-      refillWindow(s);
-    if (s.pos >= s.end)
-      break;
-    parseBlock(s);
-  }
-  Code endMarker = kLengthEncoder[kEndLength];
-  put(s, endMarker.value, endMarker.bits);
-  finish(s);
+void compress(Imploder &s)
+{
+    put(s, s.bits, s.ascii ? DCL_ASCII : DCL_BINARY, 8);
+    put(s, s.bits, s.lowBits, 8);
+    for (;;) {
+        if (!s.exhausted && s.end - s.pos < kLookahead)
+            refillWindow(s);
+        if (s.pos >= s.end)
+            break;
+        parseBlock(s);
+    }
+    Code endMarker = kLengthEncoder[kEndLength];
+    put(s, s.bits, endMarker.value, endMarker.bits);
+    finish(s);
 }
 
 }  // namespace
 
 unsigned int dcl_implode(unsigned int (*read)(char *buf, unsigned int *size, void *param),
                          void (*write)(char *buf, unsigned int *size, void *param), char *work,
-                         void *param, unsigned int literal_mode, unsigned int dict_size) {
-  if (dict_size != 1024 && dict_size != 2048 && dict_size != 4096)
-    return 1;
-  if (literal_mode != DCL_BINARY && literal_mode != DCL_ASCII)
-    return 2;
-  void *place = work;
-  std::size_t space = DCL_IMPLODE_WORK_SIZE;
-  std::align(alignof(Imploder), sizeof(Imploder), place, space);
-  Imploder &s = *new (place) Imploder;
-  std::fill(std::begin(s.head3), std::end(s.head3), kNone);
-  std::fill(std::begin(s.head2), std::end(s.head2), kNone);
-  std::fill(std::begin(s.prev), std::end(s.prev), kNone);
-  std::fill(std::begin(s.prev2), std::end(s.prev2), kNone);
-  s.read = read;
-  s.write = write;
-  s.param = param;
-  s.acc = 0;
-  s.accBits = 0;
-  s.outLength = 0;
-  s.pos = 0;
-  s.end = 0;
-  s.inserted = 0;
-  s.dictionary = dict_size;
-  s.lowBits = static_cast<unsigned>(std::countr_zero(dict_size)) - 6;
-  s.ascii = literal_mode == DCL_ASCII;
-  s.exhausted = false;
-  for (unsigned byte = 0; byte < 256; ++byte)
-    s.literalBits[byte] = literalCode(s, static_cast<std::uint8_t>(byte)).bits;
-  compress(s);
-  return 0;
+                         void *param, unsigned int literal_mode, unsigned int dict_size)
+{
+    if (dict_size != 1024 && dict_size != 2048 && dict_size != 4096)
+        return 1;
+    if (literal_mode != DCL_BINARY && literal_mode != DCL_ASCII)
+        return 2;
+    void *place = work;
+    std::size_t space = DCL_IMPLODE_WORK_SIZE;
+    std::align(alignof(Imploder), sizeof(Imploder), place, space);
+    Imploder &s = *new (place) Imploder;
+    // Position 0 stands for "none" until the first position is in: its chain link leads
+    // nowhere further back.
+    std::fill(std::begin(s.head3), std::end(s.head3), 0);
+    std::fill(std::begin(s.head2), std::end(s.head2), 0);
+    std::fill(std::begin(s.prev), std::end(s.prev), 0);
+    std::fill(std::begin(s.prev2), std::end(s.prev2), 0);
+    // Words read at the last positions take in bytes past the input; they must not vary.
+    std::fill(std::begin(s.window), std::end(s.window), 0);
+    s.read = read;
+    s.write = write;
+    s.param = param;
+    s.bits = {};
+    s.pos = 0;
+    s.end = 0;
+    s.inserted = 0;
+    s.dictionary = dict_size;
+    s.lowBits = static_cast<unsigned>(std::countr_zero(dict_size)) - 6;
+    s.ascii = literal_mode == DCL_ASCII;
+    s.exhausted = false;
+    for (unsigned byte = 0; byte < 256; ++byte)
+        s.literals[byte] = literalCode(s, static_cast<std::uint8_t>(byte));
+    compress(s);
+    return 0;
 }
