@@ -161,7 +161,7 @@ void flushChunk(Imploder &s, Bits &b)
 
 // Appends `count` bits (at most 30). The pending bits are stored as a whole word every time
 // and the output advances by the bytes completed, which costs no branch per call.
-void put(Imploder &s, Bits &b, std::uint32_t value, unsigned count)
+[[gnu::always_inline]] inline void put(Imploder &s, Bits &b, std::uint32_t value, unsigned count)
 {
     b.acc |= std::uint64_t{value} << b.count;
     b.count += count;
@@ -241,24 +241,33 @@ bool insideRun(const std::uint8_t *at)
     return load32(at - 1) == at[0] * 0x01010101u;
 }
 
-// Puts position s.inserted into the hash tables. Bytes past the window's end only make its
-// hashes wrong; no match found through them can reach past the end.
-[[gnu::always_inline]] inline void insertNext(Imploder &s)
+// The first bytes of a position and their hashes. Bytes past the window's end only make
+// the hashes wrong; no match found through them can reach past the end.
+struct Prefix {
+    std::uint32_t bytes;
+    unsigned hash3;
+    unsigned hash2;
+};
+
+Prefix prefixAt(const Imploder &s, unsigned p)
+{
+    const std::uint32_t bytes = load32(s.window + p);
+    return {bytes, hash3(bytes), hash2(bytes)};
+}
+
+// Puts position s.inserted, whose prefix is `key`, into the hash tables.
+[[gnu::always_inline]] inline void insertNext(Imploder &s, const Prefix &key)
 {
     const unsigned p = s.inserted++;
-    const std::uint8_t *at = s.window + p;
-    const std::uint32_t bytes = load32(at);
-    std::uint16_t &pair = s.head2[hash2(bytes)];
+    std::uint16_t &pair = s.head2[key.hash2];
     s.prev2[p % kPairLinks] = pair;
     pair = static_cast<std::uint16_t>(p);
     // Inside a run only its first position goes into the chains: the run's other positions
     // would crowd out everything older, and the parse reaches them through matches from
     // the run itself.
-    if (p == 0 || !insideRun(at)) {
-        std::uint16_t &head = s.head3[hash3(bytes)];
-        s.prev[p % kMaxDictionary] = head;
-        head = static_cast<std::uint16_t>(p);
-    }
+    std::uint16_t &head = s.head3[key.hash3];
+    s.prev[p % kMaxDictionary] = head;
+    head = static_cast<std::uint16_t>(p > 0 && insideRun(s.window + p) ? head : p);
 }
 
 // Takes positions from `from` on out of the hash tables again, newest first, so that the
@@ -267,11 +276,10 @@ void removeFrom(Imploder &s, unsigned from)
 {
     while (s.inserted > from) {
         const unsigned p = --s.inserted;
-        const std::uint8_t *at = s.window + p;
-        const std::uint32_t bytes = load32(at);
-        s.head2[hash2(bytes)] = s.prev2[p % kPairLinks];
-        if (p == 0 || !insideRun(at))
-            s.head3[hash3(bytes)] = s.prev[p % kMaxDictionary];
+        const Prefix key = prefixAt(s, p);
+        s.head2[key.hash2] = s.prev2[p % kPairLinks];
+        if (p == 0 || !insideRun(s.window + p))
+            s.head3[key.hash3] = s.prev[p % kMaxDictionary];
     }
 }
 
@@ -290,10 +298,11 @@ unsigned commonLength(const std::uint8_t *a, const std::uint8_t *b, unsigned lim
     return n;
 }
 
-// Nearest length-2 match for position p, whose first bytes are `bytes`, up to `reach` back.
-Match findPair(const Imploder &s, unsigned p, unsigned reach, std::uint32_t bytes)
+// Nearest length-2 match for position p, whose prefix is `key`, up to `reach` back.
+Match findPair(const Imploder &s, unsigned p, unsigned reach, const Prefix &key)
 {
-    unsigned candidate = s.head2[hash2(bytes)];
+    const std::uint32_t bytes = key.bytes;
+    unsigned candidate = s.head2[key.hash2];
     while (p - candidate - 1 < reach) {
         if (((load32(s.window + candidate) ^ bytes) & 0xFFFF) == 0)
             return {2, p - candidate};
@@ -371,24 +380,43 @@ unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigne
     return count;
 }
 
-// Matches for position p, nearest first, each longer than the one before: together they
-// give the nearest match of every length up to the longest found. Every position below p,
-// and none above, is in the hash tables. Returns how many there are; they start at
-// found[0] when a pair is among them, else at found[1].
-unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates])
+// Whether position p, whose prefix is `key`, has no match: neither chain's first link
+// agrees with it nor leads to a second one in reach, and it is not in a run. Most positions
+// of data that does not compress are settled so, without a branch on each link.
+bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
+{
+    const unsigned first3 = s.head3[key.hash3], first2 = s.head2[key.hash2];
+    const unsigned second3 = s.prev[first3 % kMaxDictionary];
+    const unsigned second2 = s.prev2[first2 % kPairLinks];
+    const std::uint32_t bytes = key.bytes;
+    const bool near3 = p - first3 - 1 < s.dictionary;
+    const bool near2 = p - first2 - 1 < kMaxShortDistance;
+    const bool same3 = ((load32(s.window + first3) ^ bytes) & 0xFFFFFF) == 0;
+    const bool same2 = ((load32(s.window + first2) ^ bytes) & 0xFFFF) == 0;
+    const bool more3 = (p - second3 - 1 < s.dictionary) & (second3 < first3);
+    const bool more2 = (p - second2 - 1 < kMaxShortDistance) & (second2 < first2);
+    const bool run = ((bytes ^ bytes >> 8) & 0xFFFF) == 0;
+    return !((near3 & (same3 | more3)) | (near2 & (same2 | more2)) | run);
+}
+
+// Matches for position p, whose prefix is `key`, nearest first, each longer than the one
+// before: together they give the nearest match of every length up to the longest found.
+// Every position below p, and none above, is in the hash tables. Returns how many there
+// are; they start at found[0] when a pair is among them, else at found[1].
+unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[kMaxCandidates])
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     found[0] = {};
-    if (limit < kMinMatch)
+    if (limit < kMinMatch || unmatched(s, p, key))
         return 0;
     const std::uint8_t *here = s.window + p;
-    const std::uint32_t bytes = load32(here);
+    const std::uint32_t bytes = key.bytes;
     // The pair goes first; it is looked for only nearer than the first longer match, which
     // serves for it when near enough.
     unsigned count = 1;
     if (limit >= 3) {
         unsigned best = 2;
-        unsigned candidate = s.head3[hash3(bytes)];
+        unsigned candidate = s.head3[key.hash3];
         if (((bytes ^ bytes >> 8) & 0xFFFF) != 0)
             count = findInChain(s, p, candidate, best, found, count);
         else {
@@ -403,7 +431,7 @@ unsigned find(const Imploder &s, unsigned p, Match (&found)[kMaxCandidates])
         }
     }
     const unsigned nearest = count > 1 ? found[1].distance : kMaxShortDistance + 1;
-    found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance), bytes);
+    found[0] = findPair(s, p, std::min(nearest - 1, kMaxShortDistance), key);
     if (found[0].length == 0 && nearest <= kMaxShortDistance)
         found[0] = {2, nearest};
     return count - (found[0].length == 0);
@@ -500,7 +528,7 @@ void parseBlock(Imploder &s)
     std::fill(search + 1, search + n + 1, kNo);
     // Positions a long match stepped over.
     while (s.inserted < s.pos)
-        insertNext(s);
+        insertNext(s, prefixAt(s, s.inserted));
     Match found[kMaxCandidates];
     // The matches in use: those of the last position searched that, shortened by the
     // distance come, are still 3 long; they are the longest ones, so they end the list.
@@ -508,13 +536,14 @@ void parseBlock(Imploder &s)
     unsigned count = 0, searched = 0;
     for (unsigned j = 0; j < n; ++j) {
         const unsigned p = s.pos + j;
+        const Prefix key = prefixAt(s, p);
         const unsigned base = nodeCost(nodes[j]);
-        relax(nodes[j + 1], base + s.literals[s.window[p]].bits, 1, 0);
+        relax(nodes[j + 1], base + s.literals[key.bytes & 0xFF].bits, 1, 0);
         // Going on at the distance of the match that reached this node is never cheaper than
         // that match made longer, which is weighed already.
         unsigned shift = j - searched, skipped = 0;
         if (search[j] != kNo) {
-            count = find(s, p, found);
+            count = find(s, p, key, found);
             matches = found + (found[0].length == 0);
             searched = j;
             shift = 0;
@@ -541,7 +570,7 @@ void parseBlock(Imploder &s)
             if (nodeLength(nodes[j]) > 1)
                 skipped = nodeDistance(nodes[j]);
         }
-        insertNext(s);
+        insertNext(s, key);
         // Lengths past the block end are cut short; the next block goes on from there.
         const unsigned room = n - j;
         unsigned covered = 1;
