@@ -479,13 +479,22 @@ void mark(std::uint8_t &search, Search value)
 }
 
 // Codes the cheapest path from the block start to node `last` as far as node `stop`, which
-// is on it, and moves s.pos there.
+// is on it, and moves s.pos there. Runs of literals are walked one node at a time, so that
+// the next node is known before the step into it is read.
 void putPath(Imploder &s, unsigned last, unsigned stop)
 {
     Node *nodes = s.nodes;
     // Turn the path around: each node on it gets the step leaving it.
     Node step = nodes[last];
     for (unsigned at = last; at > 0;) {
+        while (at > 0 && nodeLength(step) == 1) {
+            const Node before = nodes[at - 1];
+            nodes[at - 1] = step;
+            --at;
+            step = before;
+        }
+        if (at == 0)
+            break;
         const unsigned from = at - nodeLength(step);
         const Node before = nodes[from];
         nodes[from] = step;
@@ -495,13 +504,15 @@ void putPath(Imploder &s, unsigned last, unsigned stop)
     Bits b = s.bits;
     const std::uint8_t *bytes = s.window + s.pos;
     for (unsigned j = 0; j < stop;) {
-        const unsigned length = nodeLength(nodes[j]);
-        if (length == 1) {
+        for (; j < stop && nodeLength(nodes[j]) == 1; ++j) {
             const Code code = s.literals[bytes[j]];
             put(s, b, code.value, code.bits);
-        } else
+        }
+        if (j < stop) {
+            const unsigned length = nodeLength(nodes[j]);
             putMatch(s, b, {length, nodeDistance(nodes[j])});
-        j += length;
+            j += length;
+        }
     }
     s.bits = b;
     s.pos += stop;
