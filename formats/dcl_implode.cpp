@@ -81,6 +81,23 @@ constexpr std::array<Code, kEndLength + 1> makeLengthEncoder()
 }
 constexpr auto kLengthEncoder = makeLengthEncoder();
 
+// For each shift, the most bits a length code can grow by when its match starts that many
+// bytes earlier and ends at the same place, over matches shorter than kNiceLength. The
+// positions after a searched one weigh its matches again, shortened; where reaching such a
+// position cost at least this much more than reaching the searched one, the whole matches
+// reached every node as cheaply already, so the shortened ones are passed over.
+constexpr std::array<std::uint8_t, kNiceLength> makeShiftGain()
+{
+    std::array<std::uint8_t, kNiceLength> table{};
+    for (unsigned shift = 1; shift < kNiceLength; ++shift)
+        for (unsigned length = kMinMatch + 1; length + shift < kNiceLength; ++length)
+            table[shift] = std::max<std::uint8_t>(
+                table[shift], static_cast<std::uint8_t>(kLengthEncoder[length + shift].bits -
+                                                        kLengthEncoder[length].bits));
+    return table;
+}
+constexpr auto kShiftGain = makeShiftGain();
+
 struct Match {
     unsigned length = 0;
     unsigned distance = 0;
@@ -436,6 +453,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[k
         found[0] = {2, nearest};
     return count - (found[0].length == 0);
 }
+
 // Drops the oldest 4096 bytes of the window and tops it up from the input.
 void refillWindow(Imploder &s)
 {
@@ -544,7 +562,7 @@ void parseBlock(Imploder &s)
     // The matches in use: those of the last position searched that, shortened by the
     // distance come, are still 3 long; they are the longest ones, so they end the list.
     const Match *matches = found;
-    unsigned count = 0, searched = 0;
+    unsigned count = 0, searched = 0, searchedCost = 0;
     for (unsigned j = 0; j < n; ++j) {
         const unsigned p = s.pos + j;
         const Prefix key = prefixAt(s, p);
@@ -557,6 +575,7 @@ void parseBlock(Imploder &s)
             count = find(s, p, key, found);
             matches = found + (found[0].length == 0);
             searched = j;
+            searchedCost = base;
             shift = 0;
             const unsigned longest = count > 0 ? matches[count - 1].length : 0;
             if (longest >= kNiceLength) {
@@ -582,6 +601,8 @@ void parseBlock(Imploder &s)
                 skipped = nodeDistance(nodes[j]);
         }
         insertNext(s, key);
+        if (shift > 0 && (count == 0 || base >= searchedCost + kShiftGain[shift]))
+            continue;
         // Lengths past the block end are cut short; the next block goes on from there.
         const unsigned room = n - j;
         unsigned covered = 1;
