@@ -252,10 +252,16 @@ unsigned hash2(std::uint32_t bytes)
     return ((bytes & 0xFFFF) * 2654435761u) >> (32 - kPairHashBits);
 }
 
-// Whether position p (p > 0) lies inside a run: it and the bytes either side are equal.
-bool insideRun(const std::uint8_t *at)
+// Whether the first three of `bytes` are equal.
+bool startsRun(std::uint32_t bytes)
 {
-    return load32(at - 1) == at[0] * 0x01010101u;
+    return ((bytes ^ bytes >> 8) & 0xFFFF) == 0;
+}
+
+// Whether position p lies inside a run: it and the bytes either side are equal.
+bool insideRun(const Imploder &s, unsigned p)
+{
+    return p > 0 && startsRun(load32(s.window + p - 1)) && startsRun(load32(s.window + p));
 }
 
 // The first bytes of a position and their hashes. Bytes past the window's end only make
@@ -272,10 +278,10 @@ Prefix prefixAt(const Imploder &s, unsigned p)
     return {bytes, hash3(bytes), hash2(bytes)};
 }
 
-// Puts position s.inserted, whose prefix is `key`, into the hash tables.
-[[gnu::always_inline]] inline void insertNext(Imploder &s, const Prefix &key)
+// Puts position p, whose prefix is `key`, into the hash tables; `inside` tells whether it
+// lies inside a run. The caller moves s.inserted past it.
+[[gnu::always_inline]] inline void insert(Imploder &s, unsigned p, const Prefix &key, bool inside)
 {
-    const unsigned p = s.inserted++;
     std::uint16_t &pair = s.head2[key.hash2];
     s.prev2[p % kPairLinks] = pair;
     pair = static_cast<std::uint16_t>(p);
@@ -284,7 +290,7 @@ Prefix prefixAt(const Imploder &s, unsigned p)
     // the run itself.
     std::uint16_t &head = s.head3[key.hash3];
     s.prev[p % kMaxDictionary] = head;
-    head = static_cast<std::uint16_t>(p > 0 && insideRun(s.window + p) ? head : p);
+    head = static_cast<std::uint16_t>(inside ? head : p);
 }
 
 // Takes positions from `from` on out of the hash tables again, newest first, so that the
@@ -295,7 +301,7 @@ void removeFrom(Imploder &s, unsigned from)
         const unsigned p = --s.inserted;
         const Prefix key = prefixAt(s, p);
         s.head2[key.hash2] = s.prev2[p % kPairLinks];
-        if (p == 0 || !insideRun(s.window + p))
+        if (!insideRun(s, p))
             s.head3[key.hash3] = s.prev[p % kMaxDictionary];
     }
 }
@@ -343,7 +349,11 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
     unsigned at = 0;
     std::uint32_t mask = 0xFFFFFF;
     std::uint32_t key = load32(here) & mask;
-    for (unsigned chain = kMaxChain; p - candidate - 1 < s.dictionary;) {
+    // Each link must lead further back but stay at or above `lowest`: one unsigned compare.
+    const unsigned lowest = p - std::min(p, s.dictionary);
+    if (p - candidate - 1 >= s.dictionary)
+        return count;
+    for (unsigned chain = kMaxChain;;) {
         const std::uint8_t *there = s.window + candidate;
         if ((load32(there + at) & mask) == key) {
             const unsigned length = commonLength(there, here, limit);
@@ -359,7 +369,7 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
             }
         }
         const unsigned next = s.prev[candidate % kMaxDictionary];
-        if (--chain == 0 || next >= candidate)
+        if (next - lowest >= candidate - lowest || --chain == 0)
             break;
         candidate = next;
     }
@@ -412,8 +422,7 @@ bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
     const bool same2 = ((load32(s.window + first2) ^ bytes) & 0xFFFF) == 0;
     const bool more3 = (p - second3 - 1 < s.dictionary) & (second3 < first3);
     const bool more2 = (p - second2 - 1 < kMaxShortDistance) & (second2 < first2);
-    const bool run = ((bytes ^ bytes >> 8) & 0xFFFF) == 0;
-    return !((near3 & (same3 | more3)) | (near2 & (same2 | more2)) | run);
+    return !((near3 & (same3 | more3)) | (near2 & (same2 | more2)) | startsRun(bytes));
 }
 
 // Matches for position p, whose prefix is `key`, nearest first, each longer than the one
@@ -434,7 +443,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[k
     if (limit >= 3) {
         unsigned best = 2;
         unsigned candidate = s.head3[key.hash3];
-        if (((bytes ^ bytes >> 8) & 0xFFFF) != 0)
+        if (!startsRun(bytes))
             count = findInChain(s, p, candidate, best, found, count);
         else {
             const unsigned run = 1 + commonLength(here, here + 1, limit - 1);
@@ -556,13 +565,14 @@ void parseBlock(Imploder &s)
     search[0] = kFirst;
     std::fill(search + 1, search + n + 1, kNo);
     // Positions a long match stepped over.
-    while (s.inserted < s.pos)
-        insertNext(s, prefixAt(s, s.inserted));
+    for (; s.inserted < s.pos; ++s.inserted)
+        insert(s, s.inserted, prefixAt(s, s.inserted), insideRun(s, s.inserted));
     Match found[kMaxCandidates];
     // The matches in use: those of the last position searched that, shortened by the
     // distance come, are still 3 long; they are the longest ones, so they end the list.
     const Match *matches = found;
     unsigned count = 0, searched = 0, searchedCost = 0;
+    bool previousRun = s.pos > 0 && startsRun(load32(s.window + s.pos - 1));
     for (unsigned j = 0; j < n; ++j) {
         const unsigned p = s.pos + j;
         const Prefix key = prefixAt(s, p);
@@ -600,7 +610,10 @@ void parseBlock(Imploder &s)
             if (nodeLength(nodes[j]) > 1)
                 skipped = nodeDistance(nodes[j]);
         }
-        insertNext(s, key);
+        const bool run = startsRun(key.bytes);
+        insert(s, p, key, run && previousRun);
+        s.inserted = p + 1;
+        previousRun = run;
         if (shift > 0 && (count == 0 || base >= searchedCost + kShiftGain[shift]))
             continue;
         // Lengths past the block end are cut short; the next block goes on from there.
