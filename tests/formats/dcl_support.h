@@ -108,6 +108,21 @@ inline Bytes randomBytes(std::size_t n, unsigned seed) {
   return out;
 }
 
+// Random bytes with copies of 2 to 5 earlier bytes planted every few dozen bytes, from up to
+// 4096 back: the rare short matches of data that does not compress, near and far.
+inline Bytes randomWithRepeats(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out = randomBytes(n, seed);
+    for (std::size_t at = 4096; at + 5 < n; at += 16 + rng() % 64) {
+        const std::size_t length = 2 + rng() % 4;
+        const std::size_t distance = 1 + rng() % (rng() % 2 ? 256 : 4096);
+        for (std::size_t k = 0; k < length; ++k)
+            out[at + k] = out[at + k - distance];
+    }
+    return out;
+}
+
 // Runs of a few byte values, 1 to 2000 bytes long.
 inline Bytes longRuns(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);

@@ -303,6 +303,7 @@ const SizeCase kSizeCases[] = {
     {"ScatteredCorners", [] { return dcltest::scatteredBlocks(1500, 1200, 7).corners; }},
     {"FloatGrid", [] { return dcltest::floatGrid(30, 30); }},
     {"Random", [] { return dcltest::randomBytes(9000, 8); }},
+    {"RandomWithRepeats", [] { return dcltest::randomWithRepeats(30000, 10); }},
     {"LongRuns", [] { return dcltest::longRuns(20000, 9); }},
     {"AllZero", [] { return Bytes(12000, 0); }},
     {"FiveBytes", [] { return text("abcab"); }},
