@@ -560,10 +560,14 @@ void parseBlock(Imploder &s)
     const unsigned n = std::min(kBlock, s.end - s.pos);
     Node *nodes = s.nodes;
     std::uint8_t *search = s.search;
+    // Steps reach less than kNiceLength ahead, so nodes are made ready that far ahead as the
+    // parse goes: a block that a long match ends early costs no more.
+    const Node unreached = makeNode(kUnreached, 0, 0);
+    const unsigned ready = std::min(n, kNiceLength);
     nodes[0] = 0;
-    std::fill(nodes + 1, nodes + n + 1, makeNode(kUnreached, 0, 0));
+    std::fill(nodes + 1, nodes + ready + 1, unreached);
     search[0] = kFirst;
-    std::fill(search + 1, search + n + 1, kNo);
+    std::fill(search + 1, search + ready + 1, kNo);
     // Positions a long match stepped over.
     for (; s.inserted < s.pos; ++s.inserted)
         insert(s, s.inserted, prefixAt(s, s.inserted), insideRun(s, s.inserted));
@@ -574,6 +578,10 @@ void parseBlock(Imploder &s)
     unsigned count = 0, searched = 0, searchedCost = 0;
     bool previousRun = s.pos > 0 && startsRun(load32(s.window + s.pos - 1));
     for (unsigned j = 0; j < n; ++j) {
+        if (j + kNiceLength <= n) {
+            nodes[j + kNiceLength] = unreached;
+            search[j + kNiceLength] = kNo;
+        }
         const unsigned p = s.pos + j;
         const Prefix key = prefixAt(s, p);
         const unsigned base = nodeCost(nodes[j]);
