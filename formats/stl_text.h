@@ -50,9 +50,10 @@ private:
 };
 
 FacetRead read_facet_text(std::string_view text, FacetDialect dialect);
-// Reads a file piece by piece (pieces of about chunk bytes).
+// Reads a file piece by piece (pieces of about chunk bytes, small enough by default to be
+// parsed while the copy of each is still in the cache).
 FacetRead read_facet_text_file(const std::string &path, FacetDialect dialect,
-                               size_t chunk = size_t{1} << 20);
+                               size_t chunk = size_t{1} << 18);
 
 // Whether a file looks like a text facet list: the word "solid" comes before the end and
 // before any control character, and the last two bytes are not both zero (as the attribute
