@@ -194,6 +194,20 @@ TEST(StlText, NumbersReadExactlyAsTheCLibraryReadsThem)
         std::snprintf(text, sizeof text, formats[i % 6], mantissa(gen) * std::pow(10.0, exponent(gen)));
         words.push_back(text);
     }
+    // Numbers within a few units in the last place of a double from half way between two
+    // floats, where a conversion through a double could round the wrong way.
+    std::uniform_real_distribution<float> base(-2000.0f, 2000.0f);
+    const char *near_half[] = {"%.15g", "%.16g", "%.17g", "%.16e"};
+    for (int i = 0; i < 400; ++i) {
+        const float a = base(gen), b = std::nextafter(a, HUGE_VALF);
+        const double half = (double(a) + double(b)) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, near_half[i % 4],
+                      std::nextafter(half, i % 3 ? 0.0 : HUGE_VAL));
+        words.push_back(text);
+    }
+    words.insert(words.end(),
+                 {"1.000000059604644776", "1.000000059604644775", "-7.50000029802322388e-01"});
     // Each number is the x of a vertex of its own, ten units apart in y from all others.
     std::string stl = "solid numbers\n";
     for (size_t i = 0; i < words.size(); ++i) {
