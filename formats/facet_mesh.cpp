@@ -169,6 +169,26 @@ void FacetMesh::facet(std::span<const GScorner> corners, const float color[3])
     }
 }
 
+void FacetMesh::triangles(std::span<const int> vertices, std::span<const float> normals, const float color[3])
+{
+    const size_t n = vertices.size() / 3;
+    if (n == 0) return;
+    std::vector<GScorner> &corners = record_for(GS_TRIANGLES, color).corners;
+    const size_t first = corners.size();
+    corners.resize(first + 3 * n);
+    for (size_t t = 0; t < n; ++t) {
+        GScorner *c = &corners[first + 3 * t];
+        for (int k = 0; k < 3; ++k) c[k].vertex = vertices[3 * t + size_t(k)];
+        int facet_normal = normal(&normals[3 * t]);
+        if (facet_normal < 0) {
+            float w[3];
+            facet_normal = gs_winding_normal(vertices_.data(), std::span<const GScorner>(c, 3), w) ? normal(w) : -1;
+        }
+        for (int k = 0; k < 3; ++k) c[k].normal = facet_normal;
+    }
+    facets_ += n;
+}
+
 GSobjectPtr FacetMesh::finish(float creaseangle)
 {
     GSobjectPtr obj(GSobject_begin());

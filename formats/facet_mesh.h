@@ -44,6 +44,9 @@ public:
     // from the winding of its vertices, so that crease smoothing sees it; a facet enclosing
     // no area leaves them without one.
     void facet(std::span<const GScorner> corners, const float color[3]);
+    // Triangles of one colour, in order: three vertex indices and a normal (x, y, z, as
+    // normal() takes it) each. The same as a facet() for each, with one record look-up.
+    void triangles(std::span<const int> vertices, std::span<const float> normals, const float color[3]);
     size_t facets() const { return facets_; }
 
     // The finished object: closed with the crease angle, pivot at the origin.

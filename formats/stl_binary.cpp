@@ -58,16 +58,12 @@ private:
         }
         mesh_.vertices(std::span(points_.data(), 9 * n), std::span(indices_.data(), 3 * n));
         for (size_t r = 0; r < n; ++r) {
-            const float *v = &normals_[3 * r];
+            float *v = &normals_[3 * r];
             const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-            float unit[3] = {0.0f, 0.0f, 0.0f};
-            if (std::isfinite(length) && length > 0.0)
-                for (int i = 0; i < 3; ++i) unit[i] = static_cast<float>(v[i] / length);
-            const int normal = mesh_.normal(unit);
-            const int *index = &indices_[3 * r];
-            const GScorner corners[3] = {{index[0], normal}, {index[1], normal}, {index[2], normal}};
-            mesh_.facet(corners, white_);
+            const bool usable = std::isfinite(length) && length > 0.0;
+            for (int i = 0; i < 3; ++i) v[i] = usable ? static_cast<float>(v[i] / length) : 0.0f;
         }
+        mesh_.triangles(std::span(indices_.data(), 3 * n), std::span(normals_.data(), 3 * n), white_);
         read_ += n;
         return true;
     }

@@ -140,16 +140,33 @@ void join_close(std::vector<Direction> &dirs, UnionFind &uf, double cosc, double
                 }
 }
 
-}  // namespace
+// The corners to smooth, in order: held by pointer, or packed in one array.
+struct PointedCorners {
+    std::span<GScorner *const> c;
+    size_t size() const { return c.size(); }
+    GScorner &operator[](size_t i) const { return *c[i]; }
+};
+struct PackedCorners {
+    std::span<GScorner> c;
+    size_t size() const { return c.size(); }
+    GScorner &operator[](size_t i) const { return c[i]; }
+};
 
-void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std::vector<float> &normals, float crease)
+template <class Corners>
+void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normals, float crease)
 {
     const size_t nn = normals.size() / 3;
-    auto given = [&](const GScorner *c) {
-        if (c->normal < 0 || size_t(c->normal) >= nn || c->vertex < 0 || size_t(c->vertex) >= nvertices) return false;
-        const float *n = &normals[3 * size_t(c->normal)];
-        return n[0] < GS_NO_NORMAL && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]) &&
-               (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
+    // Whether each normal is a usable direction, decided in one pass over the table: the
+    // corners then test a byte each instead of reading their normals twice.
+    std::vector<uint8_t> usable(nn);
+    for (size_t i = 0; i < nn; ++i) {
+        const float *n = &normals[3 * i];
+        usable[i] = n[0] < GS_NO_NORMAL && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]) &&
+                    (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
+    }
+    auto given = [&](const GScorner &c) {
+        return c.normal >= 0 && size_t(c.normal) < nn && c.vertex >= 0 && size_t(c.vertex) < nvertices &&
+               usable[size_t(c.normal)];
     };
 
     // Corners bucketed by vertex (counting sort). Buckets are laid out in order of each
@@ -160,9 +177,10 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
     kiv::platform::LargeVector<int> rank(nvertices, -1);
     std::vector<uint32_t> start(1, 0);
     start.reserve(nvertices + 1);
-    for (const GScorner *c : corners) {
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const GScorner &c = corners[i];
         if (!given(c)) continue;
-        int &r = rank[size_t(c->vertex)];
+        int &r = rank[size_t(c.vertex)];
         if (r < 0) {
             r = static_cast<int>(start.size() - 1);
             start.push_back(0);
@@ -174,7 +192,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t i = 0; i < corners.size(); ++i)
-            if (given(corners[i])) bycorner[fill[size_t(rank[size_t(corners[i]->vertex)])]++] = static_cast<uint32_t>(i);
+            if (given(corners[i])) bycorner[fill[size_t(rank[size_t(corners[i].vertex)])]++] = static_cast<uint32_t>(i);
     }
     const size_t buckets = start.size() - 1;
 
@@ -198,7 +216,7 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
         if (start[b + 1] - start[b] < 2) continue;
         bucket.clear();
         for (size_t i = start[b]; i < start[b + 1]; ++i) {
-            const float *n = &normals[3 * size_t(corners[bycorner[i]]->normal)];
+            const float *n = &normals[3 * size_t(corners[bycorner[i]].normal)];
             bucket.push_back({{n[0], n[1], n[2]}, bycorner[i]});
         }
         std::sort(bucket.begin(), bucket.end(),
@@ -244,7 +262,19 @@ void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std
                 newindex[root] = static_cast<int>(normals.size() / 3);
                 for (int k = 0; k < 3; ++k) normals.push_back(static_cast<float>(s[k] / len));
             }
-            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner]->normal = newindex[root];
+            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner].normal = newindex[root];
         }
     }
+}
+
+}  // namespace
+
+void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std::vector<float> &normals, float crease)
+{
+    smooth(PointedCorners{corners}, nvertices, normals, crease);
+}
+
+void gs_smooth_normals(std::span<GScorner> corners, size_t nvertices, std::vector<float> &normals, float crease)
+{
+    smooth(PackedCorners{corners}, nvertices, normals, crease);
 }

@@ -30,9 +30,22 @@ void measure_vertices(GSmesh &m)
 // closing the mesh.
 constexpr size_t kSortedCodesBelow = 4096;
 
+// The corners of a mesh, in order: held by pointer, or packed in one record's array.
+struct PointedCorners {
+    std::span<GScorner *const> c;
+    size_t size() const { return c.size(); }
+    GScorner &operator[](size_t i) const { return *c[i]; }
+};
+struct PackedCorners {
+    std::span<GScorner> c;
+    size_t size() const { return c.size(); }
+    GScorner &operator[](size_t i) const { return c[i]; }
+};
+
 // Replaces the normals by the distinct table directions the corners use, in code order.
 // Only normals some corner uses are encoded: smoothing leaves many given ones unused.
-void quantise(std::span<GScorner *const> corners, std::vector<float> &normals)
+template <class Corners>
+void quantise(const Corners &corners, std::vector<float> &normals)
 {
     const size_t nn = normals.size() / 3;
     kiv::platform::LargeVector<int> codeof(nn, -1);  // -1 until encoded
@@ -53,27 +66,27 @@ void quantise(std::span<GScorner *const> corners, std::vector<float> &normals)
     if (corners.size() < kSortedCodesBelow) {
         std::vector<int> used;
         used.reserve(corners.size());
-        for (const GScorner *c : corners)
-            if (const int k = code(c->normal); k > 0) used.push_back(k);
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (const int k = code(corners[i].normal); k > 0) used.push_back(k);
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
         for (int k : used) append(k);
-        for (GScorner *c : corners) {
-            const int k = code(c->normal);
-            c->normal = k > 0 ? int(std::lower_bound(used.begin(), used.end(), k) - used.begin()) : -1;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const int k = code(corners[i].normal);
+            corners[i].normal = k > 0 ? int(std::lower_bound(used.begin(), used.end(), k) - used.begin()) : -1;
         }
     } else {
         std::vector<int> slot(65536, -1);
-        for (const GScorner *c : corners)
-            if (const int k = code(c->normal); k > 0) slot[size_t(k)] = 0;
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (const int k = code(corners[i].normal); k > 0) slot[size_t(k)] = 0;
         for (int k = 1; k < 65536; ++k)
             if (slot[size_t(k)] == 0) {
                 slot[size_t(k)] = static_cast<int>(table.size() / 3);
                 append(k);
             }
-        for (GScorner *c : corners) {
-            const int k = code(c->normal);
-            c->normal = k > 0 ? slot[size_t(k)] : -1;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const int k = code(corners[i].normal);
+            corners[i].normal = k > 0 ? slot[size_t(k)] : -1;
         }
     }
     normals.swap(table);
@@ -95,27 +108,41 @@ void GSmesh::close(float creaseangle)
 
     measure_vertices(*this);
 
-    // Tens of megabytes for big meshes, filled at once: large pages spare most page faults.
-    kiv::platform::LargeVector<GScorner *> corners;
-    size_t ncorners = 0;
-    for (const GSpoly &p : polys) ncorners += p.corners.size();
-    for (const GSsubmesh *sub : facegroups)
-        for (const GSpoly &p : sub->polys) ncorners += p.corners.size();
-    corners.reserve(ncorners);
-    auto collect = [&corners](GSpolylist &list) {
-        for (GSpoly &p : list.polys)
-            for (GScorner &c : p.corners) corners.push_back(&c);
-    };
-    collect(*this);
-    for (GSsubmesh *sub : facegroups) collect(*sub);
-
     const size_t before = vertexcount();
     const std::vector<int> remap = gs_merge_vertices(vertices);
-    for (GScorner *c : corners)
-        if (c->vertex >= 0 && size_t(c->vertex) < before) c->vertex = remap[size_t(c->vertex)];
+    auto renumber = [&](GScorner &c) {
+        if (c.vertex >= 0 && size_t(c.vertex) < before) c.vertex = remap[size_t(c.vertex)];
+    };
+    auto finish = [&](const auto &corners) {
+        if (creaseangle > 0.0f) gs_smooth_normals(corners.c, vertexcount(), normals, creaseangle);
+        quantise(corners, normals);
+    };
 
-    if (creaseangle > 0.0f) gs_smooth_normals(corners, vertexcount(), normals, creaseangle);
-    quantise(corners, normals);
+    // Most meshes keep all their corners in one record (one colour of triangles): those are
+    // worked on where they lie. Otherwise a list of them all is gathered, tens of megabytes
+    // for big meshes, filled at once: large pages spare most page faults.
+    std::vector<GSpoly *> filled;
+    auto find_filled = [&filled](GSpolylist &list) {
+        for (GSpoly &p : list.polys)
+            if (!p.corners.empty()) filled.push_back(&p);
+    };
+    find_filled(*this);
+    for (GSsubmesh *sub : facegroups) find_filled(*sub);
+    if (filled.size() == 1) {
+        for (GScorner &c : filled.front()->corners) renumber(c);
+        finish(PackedCorners{filled.front()->corners});
+    } else {
+        size_t ncorners = 0;
+        for (const GSpoly *p : filled) ncorners += p->corners.size();
+        kiv::platform::LargeVector<GScorner *> corners;
+        corners.reserve(ncorners);
+        for (GSpoly *p : filled)
+            for (GScorner &c : p->corners) {
+                renumber(c);
+                corners.push_back(&c);
+            }
+        finish(PointedCorners{corners});
+    }
 
     // Face groups measure the vertices their corners use, now that they are final.
     for (GSsubmesh *sub : facegroups) sub->measure_corners();
