@@ -43,7 +43,11 @@ int poly_kind(size_t corners)
 
 constexpr size_t recent_slots = 16384;
 
-FacetMesh::FacetMesh() : slots_(1024, Slot{}), recent_(recent_slots, Slot{}) {}
+FacetMesh::FacetMesh()
+{
+    slots_.assign(1024, Slot{});
+    recent_.assign(recent_slots, Slot{});
+}
 
 void FacetMesh::reserve(size_t vertices, size_t facets)
 {
@@ -57,6 +61,10 @@ void FacetMesh::reserve(size_t vertices, size_t facets)
 
 void FacetMesh::rehash(size_t slots)
 {
+    if (vertices_.empty()) {
+        slots_.assign(slots, Slot{});  // in the storage the thread kept, when big enough
+        return;
+    }
     SlotTable old(slots, Slot{});
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;

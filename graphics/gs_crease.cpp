@@ -3,6 +3,7 @@
 // on the unit sphere instead of all pairs.
 #include "graphics/gs_crease.h"
 
+#include "graphics/gs_scratch.h"
 #include "platform/large_pages.h"
 
 #include <algorithm>
@@ -152,19 +153,27 @@ struct PackedCorners {
     GScorner &operator[](size_t i) const { return c[i]; }
 };
 
+// Each thread keeps its scratch arrays for the next mesh.
+struct UsableTag;
+struct RankTag;
+struct StartTag;
+struct ByCornerTag;
+struct FillTag;
+
 template <class Corners>
 void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normals, float crease)
 {
     const size_t nn = normals.size() / 3;
     // Whether each normal is a usable direction, decided in one pass over the table: the
     // corners then test a byte each instead of reading their normals twice.
-    std::vector<uint8_t> usable(nn);
+    GSscratch<kiv::platform::ScratchVector<uint8_t>, UsableTag> usable;
+    usable->resize(nn);
     for (size_t i = 0; i < nn; ++i) {
         const float *n = &normals[3 * i];
-        usable[i] = n[0] < GS_NO_NORMAL && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]) &&
-                    (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
+        (*usable)[i] = n[0] < GS_NO_NORMAL && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]) &&
+                       (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f);
     }
-    auto given = [&](const GScorner &c) {
+    auto given = [&, &usable = *usable](const GScorner &c) {
         return c.normal >= 0 && size_t(c.normal) < nn && c.vertex >= 0 && size_t(c.vertex) < nvertices &&
                usable[size_t(c.normal)];
     };
@@ -174,9 +183,13 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
     // filling the buckets, reading the corners' normals and handing the results back stay
     // within a small moving window of memory instead of reaching all over it. The order of
     // the buckets changes nothing but where new normals are appended.
-    kiv::platform::LargeVector<int> rank(nvertices, -1);
-    std::vector<uint32_t> start(1, 0);
+    GSscratch<kiv::platform::ScratchVector<int>, RankTag> rank_scratch;
+    GSscratch<kiv::platform::ScratchVector<uint32_t>, StartTag> start_scratch;
+    kiv::platform::ScratchVector<int> &rank = *rank_scratch;
+    kiv::platform::ScratchVector<uint32_t> &start = *start_scratch;
+    rank.assign(nvertices, -1);
     start.reserve(nvertices + 1);
+    start.push_back(0);
     for (size_t i = 0; i < corners.size(); ++i) {
         const GScorner &c = corners[i];
         if (!given(c)) continue;
@@ -188,11 +201,14 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
         ++start[size_t(r) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    kiv::platform::ScratchVector<uint32_t> bycorner(start.back());  // corner numbers by bucket
+    GSscratch<kiv::platform::ScratchVector<uint32_t>, ByCornerTag> bycorner_scratch;
+    kiv::platform::ScratchVector<uint32_t> &bycorner = *bycorner_scratch;  // corner numbers by bucket
+    bycorner.resize(start.back());
     {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        GSscratch<kiv::platform::ScratchVector<uint32_t>, FillTag> fill;
+        fill->assign(start.begin(), start.end() - 1);
         for (size_t i = 0; i < corners.size(); ++i)
-            if (given(corners[i])) bycorner[fill[size_t(rank[size_t(corners[i].vertex)])]++] = static_cast<uint32_t>(i);
+            if (given(corners[i])) bycorner[(*fill)[size_t(rank[size_t(corners[i].vertex)])]++] = static_cast<uint32_t>(i);
     }
     const size_t buckets = start.size() - 1;
 

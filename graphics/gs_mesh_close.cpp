@@ -2,6 +2,7 @@
 #include "graphics/gs_object.h"
 
 #include "graphics/gs_crease.h"
+#include "graphics/gs_scratch.h"
 #include "graphics/gs_vertex_merge.h"
 #include "platform/large_pages.h"
 
@@ -42,13 +43,20 @@ struct PackedCorners {
     GScorner &operator[](size_t i) const { return c[i]; }
 };
 
+// Each thread keeps its scratch arrays for the next mesh.
+struct CodeTag;
+struct SlotTag;
+struct RemapTag;
+
 // Replaces the normals by the distinct table directions the corners use, in code order.
 // Only normals some corner uses are encoded: smoothing leaves many given ones unused.
 template <class Corners>
 void quantise(const Corners &corners, std::vector<float> &normals)
 {
     const size_t nn = normals.size() / 3;
-    kiv::platform::LargeVector<int> codeof(nn, -1);  // -1 until encoded
+    GSscratch<kiv::platform::ScratchVector<int>, CodeTag> codes;
+    kiv::platform::ScratchVector<int> &codeof = *codes;
+    codeof.assign(nn, -1);  // -1 until encoded
     auto code = [&](int normal) {
         if (normal < 0 || size_t(normal) >= nn) return 0;
         int &c = codeof[size_t(normal)];
@@ -76,7 +84,9 @@ void quantise(const Corners &corners, std::vector<float> &normals)
             corners[i].normal = k > 0 ? int(std::lower_bound(used.begin(), used.end(), k) - used.begin()) : -1;
         }
     } else {
-        std::vector<int> slot(65536, -1);
+        GSscratch<kiv::platform::ScratchVector<int>, SlotTag> slots;
+        kiv::platform::ScratchVector<int> &slot = *slots;
+        slot.assign(65536, -1);
         for (size_t i = 0; i < corners.size(); ++i)
             if (const int k = code(corners[i].normal); k > 0) slot[size_t(k)] = 0;
         for (int k = 1; k < 65536; ++k)
@@ -109,7 +119,9 @@ void GSmesh::close(float creaseangle)
     measure_vertices(*this);
 
     const size_t before = vertexcount();
-    const std::vector<int> remap = gs_merge_vertices(vertices);
+    GSscratch<std::vector<int>, RemapTag> remap_scratch;
+    const std::vector<int> &remap = *remap_scratch;
+    gs_merge_vertices(vertices, *remap_scratch);
     auto renumber = [&](GScorner &c) {
         if (c.vertex >= 0 && size_t(c.vertex) < before) c.vertex = remap[size_t(c.vertex)];
     };

@@ -5,6 +5,7 @@
 // and asked only where a vertex has many kept vertices within the merge distance in x.
 #include "graphics/gs_vertex_merge.h"
 
+#include "graphics/gs_scratch.h"
 #include "graphics/position_sort.h"
 #include "platform/large_pages.h"
 
@@ -45,7 +46,11 @@ bool close_enough(const float *a, const float *b)
 class CellTable {
 public:
     // Room for n cells at most two thirds full.
-    explicit CellTable(size_t n) : slots_(std::bit_ceil(n + n / 2 + 2)), mask_(slots_.size() - 1) {}
+    explicit CellTable(size_t n)
+    {
+        slots_.assign(std::bit_ceil(n + n / 2 + 2), Slot{});
+        mask_ = slots_.size() - 1;
+    }
 
     const int *find(uint64_t hash) const
     {
@@ -70,24 +75,44 @@ private:
         uint32_t tag = 0;
         int head = -1;
     };
-    std::vector<Slot> slots_;
+    struct SlotsTag;
+    GSscratch<std::vector<Slot>, SlotsTag> scratch_;
+    std::vector<Slot> &slots_ = *scratch_;
     size_t mask_;
 };
+
+// Each thread keeps its sorting arrays for the next mesh.
+struct SortedTag;
+struct SortSpaceTag;
+struct NextTag;
 
 }  // namespace
 
 std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
 {
+    std::vector<int> remap;
+    gs_merge_vertices(xyz, remap);
+    return remap;
+}
+
+void gs_merge_vertices(std::vector<float> &xyz, std::vector<int> &remap)
+{
     const size_t n = xyz.size() / 3;
     // The coordinates travel with the sort, so the walk below reads them in order.
-    const kiv::platform::ScratchVector<GSsortedpoint> order = gs_position_sort(xyz.data(), n);
+    GSscratch<kiv::platform::ScratchVector<GSsortedpoint>, SortedTag> sorted;
+    GSscratch<kiv::platform::ScratchVector<GSsortedpoint>, SortSpaceTag> space;
+    gs_position_sort(xyz.data(), n, *sorted, *space);
+    const kiv::platform::ScratchVector<GSsortedpoint> &order = *sorted;
 
-    std::vector<int> remap(n);
-    std::vector<float> kept;
-    kiv::platform::reserve_large(kept, xyz.size());
+    remap.resize(n);
+    // The kept vertices overwrite the input from its start: the sorted points carry their own
+    // copies of the coordinates, and no more vertices are kept than have been read.
+    size_t nkept = 0;
+    auto kept_at = [&xyz](size_t k) { return &xyz[3 * k]; };
     // Made at the first long run: many meshes never need it.
     std::optional<CellTable> cells;
-    std::vector<int> next;
+    GSscratch<std::vector<int>, NextTag> next_scratch;
+    std::vector<int> &next = *next_scratch;
     size_t filed = 0;  // the kept vertices [0, filed) are in cells
 
     auto in_grid = [](const float *p) {
@@ -99,8 +124,8 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
             cells.emplace(n);
             next.assign(n, -1);
         }
-        for (const size_t end = kept.size() / 3; filed < end; ++filed) {
-            const float *q = &kept[3 * filed];
+        for (; filed < nkept; ++filed) {
+            const float *q = kept_at(filed);
             if (!in_grid(q)) continue;
             int64_t c[3];
             for (int i = 0; i < 3; ++i) c[i] = static_cast<int64_t>(std::floor(q[i] / kCell));
@@ -124,7 +149,7 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
                     const int *head = cells->find(cell_hash(x, y, z));
                     if (!head) continue;
                     for (int k = *head; k >= 0; k = next[size_t(k)])
-                        if ((target < 0 || k < target) && close_enough(&kept[3 * size_t(k)], p)) target = k;
+                        if ((target < 0 || k < target) && close_enough(kept_at(size_t(k)), p)) target = k;
                 }
         return target;
     };
@@ -134,8 +159,8 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
     // Nullopt when the run is too long: the grid decides.
     auto window_search = [&](const float *p) -> std::optional<int> {
         int target = -1;
-        for (size_t k = kept.size() / 3, tried = 0; k > 0; --k, ++tried) {
-            const float *q = &kept[3 * (k - 1)];
+        for (size_t k = nkept, tried = 0; k > 0; --k, ++tried) {
+            const float *q = kept_at(k - 1);
             if (!(std::fabs(q[0] - p[0]) < kMaxDx)) return target;
             if (tried == kWindow) return std::nullopt;
             if (close_enough(q, p)) target = static_cast<int>(k - 1);
@@ -160,11 +185,8 @@ std::vector<int> gs_merge_vertices(std::vector<float> &xyz)
             remap[size_t(v)] = target;
             continue;
         }
-        remap[size_t(v)] = static_cast<int>(kept.size() / 3);
-        kept.push_back(p[0]);
-        kept.push_back(p[1]);
-        kept.push_back(p[2]);
+        remap[size_t(v)] = static_cast<int>(nkept);
+        std::copy(p, p + 3, kept_at(nkept++));
     }
-    xyz.swap(kept);
-    return remap;
+    xyz.resize(3 * nkept);
 }

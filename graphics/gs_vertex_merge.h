@@ -8,3 +8,5 @@
 // squared distance. Replaces xyz by the distinct vertices in sorted order and returns, for
 // each old vertex, its new index. Runs in O(n log n).
 std::vector<int> gs_merge_vertices(std::vector<float> &xyz);
+// The same, with the new indices in remap: for callers that keep its storage.
+void gs_merge_vertices(std::vector<float> &xyz, std::vector<int> &remap);

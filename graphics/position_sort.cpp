@@ -39,10 +39,18 @@ void radix_by(Points &a, Points &b, size_t first, size_t end, int k)
 
 kiv::platform::ScratchVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count)
 {
-    Points a(count), b(count);
+    Points a, b;
+    gs_position_sort(xyz, count, a, b);
+    return a;
+}
+
+void gs_position_sort(const float *xyz, size_t count, Points &a, Points &b)
+{
+    a.resize(count);
+    b.resize(count);
     for (size_t i = 0; i < count; ++i)
         a[i] = {{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}, static_cast<uint32_t>(i)};
-    if (count == 0) return a;
+    if (count == 0) return;
     radix_by<11>(a, b, 0, count, 0);
 
     auto rest_less = [](const GSsortedpoint &l, const GSsortedpoint &r) {
@@ -65,5 +73,4 @@ kiv::platform::ScratchVector<GSsortedpoint> gs_position_sort(const float *xyz, s
         }
         first = end;
     }
-    return a;
 }

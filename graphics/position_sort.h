@@ -23,3 +23,6 @@ inline uint32_t gs_order_key(float f)
 // The points (x, y, z floats, three per point; fewer than 2^32 of them) in order of
 // (gs_order_key(x), gs_order_key(y), gs_order_key(z), index).
 kiv::platform::ScratchVector<GSsortedpoint> gs_position_sort(const float *xyz, size_t count);
+// The same into out, with scratch for working space: for callers that keep both arrays.
+void gs_position_sort(const float *xyz, size_t count, kiv::platform::ScratchVector<GSsortedpoint> &out,
+                      kiv::platform::ScratchVector<GSsortedpoint> &scratch);
