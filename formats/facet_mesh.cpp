@@ -43,7 +43,7 @@ int poly_kind(size_t corners)
 
 constexpr size_t recent_slots = 16384;
 
-FacetMesh::FacetMesh()
+FacetMesh::FacetMesh() : normals_(GSnormalsScratch::take())
 {
     slots_.assign(1024, Slot{});
     recent_.assign(recent_slots, Slot{});
@@ -182,11 +182,9 @@ void FacetMesh::triangles(std::span<const int> vertices, std::span<const float> 
     const size_t n = vertices.size() / 3;
     if (n == 0) return;
     std::vector<GScorner> &corners = record_for(GS_TRIANGLES, color).corners;
-    const size_t first = corners.size();
-    corners.resize(first + 3 * n);
     for (size_t t = 0; t < n; ++t) {
-        GScorner *c = &corners[first + 3 * t];
-        for (int k = 0; k < 3; ++k) c[k].vertex = vertices[3 * t + size_t(k)];
+        for (int k = 0; k < 3; ++k) corners.push_back({vertices[3 * t + size_t(k)], -1});
+        GScorner *c = &corners[corners.size() - 3];
         int facet_normal = normal(&normals[3 * t]);
         if (facet_normal < 0) {
             float w[3];

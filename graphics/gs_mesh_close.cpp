@@ -100,6 +100,7 @@ void quantise(const Corners &corners, std::vector<float> &normals)
         }
     }
     normals.swap(table);
+    GSnormalsScratch::give(std::move(table));
 }
 
 }  // namespace
