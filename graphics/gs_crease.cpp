@@ -235,8 +235,10 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
             const float *n = &normals[3 * size_t(corners[bycorner[i]].normal)];
             bucket.push_back({{n[0], n[1], n[2]}, bycorner[i]});
         }
-        std::sort(bucket.begin(), bucket.end(),
-                  [](const Item &a, const Item &b) { return std::lexicographical_compare(a.n, a.n + 3, b.n, b.n + 3); });
+        std::sort(bucket.begin(), bucket.end(), [](const Item &a, const Item &b) {
+            if (a.n[0] != b.n[0]) return a.n[0] < b.n[0];
+            return a.n[1] != b.n[1] ? a.n[1] < b.n[1] : a.n[2] < b.n[2];
+        });
 
         dirs.clear();
         for (size_t it = 0; it < bucket.size();) {

@@ -191,6 +191,64 @@ TEST(GScrease, GroupsMatchAllPairsAtCrowdedVertices)
     }
 }
 
+// Closing works on the corners in place when one record holds them all, and through a list
+// of them otherwise; the thread's working arrays are reused from one mesh to the next.
+TEST(GSmesh, OneRecordClosesAsTheSameCornersSpreadOverSeveral)
+{
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> cell(0, 12), pick(0, 399), chance(0, 9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<float> vertices, normals;
+    for (int i = 0; i < 400; ++i) {
+        // A lattice with near and exact duplicates, so that welding has work to do.
+        const float jitter = chance(gen) == 0 ? 3e-5f : 0.0f;
+        vertices.insert(vertices.end(), {cell(gen) * 0.1f + jitter, cell(gen) * 0.1f, cell(gen) * 0.1f});
+    }
+    std::vector<GScorner> corners;
+    for (int t = 0; t < 3000; ++t) {
+        int normal = -1;
+        if (chance(gen) > 1) {
+            normal = static_cast<int>(normals.size() / 3);
+            normals.insert(normals.end(), {unit(gen), unit(gen), chance(gen) == 0 ? 0.0f : unit(gen)});
+        }
+        for (int k = 0; k < 3; ++k) corners.push_back({pick(gen), normal});
+    }
+    struct Closed {
+        std::vector<float> vertices, normals;
+        std::vector<GScorner> corners;
+    };
+    auto close = [&](size_t records) {
+        GSobject *obj = GSobject_begin();
+        GSmesh &m = mesh_of(obj);
+        m.vertices = vertices;
+        m.normals = normals;
+        const size_t triangles = corners.size() / 3;
+        for (size_t r = 0; r < records; ++r) {
+            GSpoly *poly = m.append(GS_TRIANGLES, 0);
+            poly->corners.assign(corners.begin() + std::ptrdiff_t(3 * (triangles * r / records)),
+                                 corners.begin() + std::ptrdiff_t(3 * (triangles * (r + 1) / records)));
+            poly->color[0] = 1.0f - 0.1f * float(r);  // colours apart: the records stay apart
+            m.reindex(poly);
+        }
+        GSobject_close(obj, 40.0f);
+        Closed c{m.vertices, m.normals, {}};
+        for (const GSpoly &p : m.polys) c.corners.insert(c.corners.end(), p.corners.begin(), p.corners.end());
+        GSobject_delete(obj);
+        return c;
+    };
+    const Closed one = close(1), several = close(3), again = close(1);
+    for (const Closed *c : {&several, &again}) {
+        EXPECT_EQ(c->vertices, one.vertices);
+        EXPECT_EQ(c->normals, one.normals);
+        ASSERT_EQ(c->corners.size(), one.corners.size());
+        for (size_t i = 0; i < one.corners.size(); ++i) {
+            ASSERT_EQ(c->corners[i].vertex, one.corners[i].vertex) << i;
+            ASSERT_EQ(c->corners[i].normal, one.corners[i].normal) << i;
+        }
+    }
+    EXPECT_LT(one.vertices.size(), vertices.size());
+}
+
 TEST(GSmesh, NormalsOnlyWhereGivenAndIndicesAfterClose)
 {
     GSobject *obj = GSobject_begin();
