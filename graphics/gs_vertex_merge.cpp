@@ -36,7 +36,11 @@ bool close_enough(const float *a, const float *b)
 {
     if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) return true;
     if (!(std::fabs(a[0] - b[0]) < kMaxDx)) return false;
-    const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
+    // Most candidates are far apart in y: adding squares never makes a sum smaller, so that
+    // one square alone can rule them out.
+    const double dy = double(a[1]) - b[1];
+    if (!(dy * dy < kMaxSquared)) return false;
+    const double dx = double(a[0]) - b[0], dz = double(a[2]) - b[2];
     return dx * dx + dy * dy + dz * dz < kMaxSquared;
 }
 
