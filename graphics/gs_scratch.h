@@ -6,32 +6,45 @@
 #include <utility>
 #include <vector>
 
+// Bytes of spare arrays the calling thread holds.
+inline std::size_t &gs_scratch_held()
+{
+    thread_local std::size_t held = 0;
+    return held;
+}
+
 // Borrows the calling thread's spare Vector for Tag (empty when another borrower on the same
-// thread holds it, or on first use) and gives it back, emptied, when done; one bigger than
-// keep_bytes is freed instead, so that no thread holds on to much memory.
+// thread holds it, or on first use) and gives it back, emptied, when done. A thread keeps no
+// more than keep_bytes of spares in all: beyond that they are freed, as without reuse.
 template <class Vector, class Tag>
 class GSscratch {
 public:
-    static constexpr std::size_t keep_bytes = std::size_t(64) << 20;
+    static constexpr std::size_t keep_bytes = std::size_t(256) << 20;
 
     GSscratch() : v_(take()) {}
     ~GSscratch() { give(std::move(v_)); }
-
-    // The thread's spare itself, for an array that leaves the borrower's hands.
-    static Vector take() { return std::exchange(spare(), Vector()); }
-    static void give(Vector &&v)
-    {
-        if (v.capacity() * sizeof(typename Vector::value_type) > keep_bytes || spare().capacity() != 0) return;
-        v.clear();
-        spare() = std::move(v);
-    }
     GSscratch(const GSscratch &) = delete;
     GSscratch &operator=(const GSscratch &) = delete;
 
     Vector &operator*() { return v_; }
     Vector *operator->() { return &v_; }
 
+    // The thread's spare itself, for an array that leaves the borrower's hands.
+    static Vector take()
+    {
+        gs_scratch_held() -= bytes(spare());
+        return std::exchange(spare(), Vector());
+    }
+    static void give(Vector &&v)
+    {
+        if (spare().capacity() != 0 || gs_scratch_held() + bytes(v) > keep_bytes) return;
+        v.clear();
+        gs_scratch_held() += bytes(v);
+        spare() = std::move(v);
+    }
+
 private:
+    static std::size_t bytes(const Vector &v) { return v.capacity() * sizeof(typename Vector::value_type); }
     static Vector &spare()
     {
         thread_local Vector v;
