@@ -297,6 +297,15 @@ TEST(ComponentName, IsTheFirstComponentNameValueOfTheParameters)
         {"x y, ComponentName=a", ""},  // a delimiter out of place ends the reading
         {"ComponentName=a,ComponentName=b", "a"},
         {"", ""},
+        // Plain parameters, read without decoding each token, to the same results.
+        {"x=y,componentNAME=part-1.a/b:c", "part-1.a/b:c"},
+        {"ComponentName=a=b,x=y", "a=b"},
+        {"=a,ComponentName=b", "b"},
+        {",ComponentName=a", ""},
+        {"x,ComponentName=a", ""},
+        {"x=y,", ""},
+        {"ComponentNam=a", ""},
+        {"ComponentName", ""},
     };
     for (const auto &[text, name] : cases)
         EXPECT_EQ(kiv::env::component_name_in(text), name) << text;
