@@ -11,13 +11,13 @@
 #include "environment/binding_internal.h"
 #include "environment/component_name.h"
 #include "environment/geometry_guard.h"
+#include "environment/name_table.h"
 #include "graphics/gs_object.h"
 #include "graphics/gs_transform.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -161,7 +161,7 @@ bool take_over(_object *o, _object *x, const _object *resting_parent)
 struct Refresh {
     _object *g;
     _object *twin;
-    std::unordered_map<std::string, _object *> table;
+    kiv::env::NameTable table;
     std::vector<std::pair<_object *, _object *>> pairs;  // (object, twin object), parents first
     int marked = 0;
     int matched = 0;
@@ -174,7 +174,7 @@ struct Refresh {
             if (o->sourceid != g->sourceid)
                 return true;
             std::string n = kiv::env::component_name(o);
-            if (n.empty() || !table.emplace(std::move(n), o).second)
+            if (n.empty() || !table.add(std::move(n), o))
                 return true;
             o->vars.add("NODEMARK", mark_value);
             ++marked;
@@ -199,9 +199,7 @@ struct Refresh {
             const std::string n =
                 x->sourceid == twin->sourceid ? kiv::env::component_name(x) : std::string();
             if (!n.empty()) {
-                auto found = table.find(n);
-                if (found != table.end()) {
-                    o = found->second;
+                if ((o = table.find(n))) {
                     if (o->vars.remove("NODEMARK"))
                         ++matched;
                 } else if (parent) {
@@ -209,7 +207,7 @@ struct Refresh {
                     if (o) {
                         o->geometryvalid = 0;
                         o->sourceid = g->sourceid;
-                        table.emplace(n, o);
+                        table.add(n, o);
                         moved = true;
                     }
                 } else {
@@ -223,12 +221,12 @@ struct Refresh {
                         moved = true;
                 }
             }
+            // Children go on the stack last first, so that they come off in list order.
+            const std::size_t first = work.size();
             OBJLIST_ITER it(x->children);
-            std::vector<_object *> kids;
             while (it.next())
-                kids.push_back(it.getdata());
-            for (auto k = kids.rbegin(); k != kids.rend(); ++k)
-                work.push_back({*k, o, rests});
+                work.push_back({it.getdata(), o, rests});
+            std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
         }
     }
 
@@ -250,7 +248,7 @@ struct Refresh {
         if (matched >= marked)
             return;
         std::vector<_object *> gone;
-        for (auto &[n, o] : table) {
+        for (auto &[n, o] : table.entries()) {
             if (o != g && o->vars.find("NODEMARK"))
                 gone.push_back(o);
         }

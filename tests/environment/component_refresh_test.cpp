@@ -3,6 +3,7 @@
 #include "tests/environment/bind_fixture.h"
 
 #include "environment/component_name.h"
+#include "environment/name_table.h"
 
 #include <kivctrl/loader.h>
 #include <kivctrl/obj_attr.h>
@@ -310,6 +311,25 @@ TEST(ComponentName, IsTheFirstComponentNameValueOfTheParameters)
     for (const auto &[text, name] : cases)
         EXPECT_EQ(kiv::env::component_name_in(text), name) << text;
     EXPECT_EQ(kiv::env::component_name_in(nullptr), "");
+}
+
+TEST(NameTable, KeepsTheFirstObjectOfANameAndFindsEveryNameAfterGrowing)
+{
+    // Stand-in object addresses: the table never looks at the objects.
+    std::vector<char> objects(2000);
+    auto object = [&objects](std::size_t i) { return reinterpret_cast<_object *>(&objects[i]); };
+    kiv::env::NameTable table;
+    EXPECT_EQ(table.find("c0"), nullptr);
+    for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_TRUE(table.add("c" + std::to_string(i), object(i)));
+    for (std::size_t i = 0; i < 1000; ++i)
+        EXPECT_FALSE(table.add("c" + std::to_string(i), object(1000 + i)));
+    for (std::size_t i = 0; i < 1000; ++i)
+        EXPECT_EQ(table.find("c" + std::to_string(i)), object(i));
+    EXPECT_EQ(table.find("c1000"), nullptr);
+    EXPECT_EQ(table.find(""), nullptr);
+    ASSERT_EQ(table.entries().size(), 1000u);
+    EXPECT_EQ(table.entries()[999].first, "c999");
 }
 
 }  // namespace
