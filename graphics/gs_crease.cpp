@@ -3,6 +3,7 @@
 // on the unit sphere instead of all pairs.
 #include "graphics/gs_crease.h"
 
+#include "graphics/gs_corner_views.h"
 #include "graphics/gs_scratch.h"
 #include "platform/large_pages.h"
 
@@ -141,18 +142,6 @@ void join_close(std::vector<Direction> &dirs, UnionFind &uf, double cosc, double
                 }
 }
 
-// The corners to smooth, in order: held by pointer, or packed in one array.
-struct PointedCorners {
-    std::span<GScorner *const> c;
-    size_t size() const { return c.size(); }
-    GScorner &operator[](size_t i) const { return *c[i]; }
-};
-struct PackedCorners {
-    std::span<GScorner> c;
-    size_t size() const { return c.size(); }
-    GScorner &operator[](size_t i) const { return c[i]; }
-};
-
 // Each thread keeps its scratch arrays for the next mesh.
 struct UsableTag;
 struct RankTag;
@@ -289,10 +278,10 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
 
 void gs_smooth_normals(std::span<GScorner *const> corners, size_t nvertices, std::vector<float> &normals, float crease)
 {
-    smooth(PointedCorners{corners}, nvertices, normals, crease);
+    smooth(GSpointedCorners{corners}, nvertices, normals, crease);
 }
 
 void gs_smooth_normals(std::span<GScorner> corners, size_t nvertices, std::vector<float> &normals, float crease)
 {
-    smooth(PackedCorners{corners}, nvertices, normals, crease);
+    smooth(GSpackedCorners{corners}, nvertices, normals, crease);
 }

@@ -1,6 +1,7 @@
 // Finishing a mesh: counts, bounds, vertex merging, crease smoothing and normal quantisation.
 #include "graphics/gs_object.h"
 
+#include "graphics/gs_corner_views.h"
 #include "graphics/gs_crease.h"
 #include "graphics/gs_scratch.h"
 #include "graphics/gs_vertex_merge.h"
@@ -30,18 +31,6 @@ void measure_vertices(GSmesh &m)
 // is cheaper than sorting, while for a small part filling it would cost more than the rest of
 // closing the mesh.
 constexpr size_t kSortedCodesBelow = 4096;
-
-// The corners of a mesh, in order: held by pointer, or packed in one record's array.
-struct PointedCorners {
-    std::span<GScorner *const> c;
-    size_t size() const { return c.size(); }
-    GScorner &operator[](size_t i) const { return *c[i]; }
-};
-struct PackedCorners {
-    std::span<GScorner> c;
-    size_t size() const { return c.size(); }
-    GScorner &operator[](size_t i) const { return c[i]; }
-};
 
 // Each thread keeps its scratch arrays for the next mesh.
 struct CodeTag;
@@ -143,7 +132,7 @@ void GSmesh::close(float creaseangle)
     for (GSsubmesh *sub : facegroups) find_filled(*sub);
     if (filled.size() == 1) {
         for (GScorner &c : filled.front()->corners) renumber(c);
-        finish(PackedCorners{filled.front()->corners});
+        finish(GSpackedCorners{filled.front()->corners});
     } else {
         size_t ncorners = 0;
         for (const GSpoly *p : filled) ncorners += p->corners.size();
@@ -154,7 +143,7 @@ void GSmesh::close(float creaseangle)
                 renumber(c);
                 corners.push_back(&c);
             }
-        finish(PointedCorners{corners});
+        finish(GSpointedCorners{corners});
     }
 
     // Face groups measure the vertices their corners use, now that they are final.

@@ -56,11 +56,8 @@ void smooth(GSDB_Geometry &g, const std::vector<int> &order, float crease)
         records.push_back({run, v});
         owner.push_back(v);
     }
-    std::vector<GScorner *> refs;
-    refs.reserve(records.size());
-    for (GScorner &r : records) refs.push_back(&r);
     std::vector<float> normals(g.normals.begin(), g.normals.begin() + std::ptrdiff_t(3 * n));
-    gs_smooth_normals(refs, size_t(run + 1), normals, crease);
+    gs_smooth_normals(std::span<GScorner>(records), size_t(run + 1), normals, crease);
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i].normal != owner[i])
             std::copy_n(&normals[3 * size_t(records[i].normal)], 3, &g.normals[3 * size_t(owner[i])]);
