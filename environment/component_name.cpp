@@ -8,7 +8,6 @@
 #include <strings.h>
 
 #include <cctype>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,48 +33,12 @@ std::string token(const char *s, const char **rest, const char *delims)
     return out;
 }
 
-// Parameters as the authoring tools write them: no quotes, no white space, nothing the token
-// reading would treat apart from its delimiters.
-bool plain(std::string_view text)
-{
-    for (const char c : text) {
-        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
-                        c == '.' || c == '/' || c == ':' || c == '=' || c == ',';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-// The reading below for plain parameters, without decoding each token: a refresh reads the
-// names of every component of a group twice.
-std::string plain_component_name(std::string_view s)
-{
-    constexpr std::string_view kKey = "ComponentName";
-    while (!s.empty()) {
-        const std::size_t eq = s.find_first_of("=,");
-        if (eq == std::string_view::npos || s[eq] != '=')
-            return {};
-        const std::string_view key = s.substr(0, eq);
-        s.remove_prefix(eq + 1);
-        const std::size_t comma = s.find(',');
-        if (key.size() == kKey.size() && strncasecmp(key.data(), kKey.data(), kKey.size()) == 0)
-            return std::string(s.substr(0, comma));
-        if (comma == std::string_view::npos)
-            return {};
-        s.remove_prefix(comma + 1);
-    }
-    return {};
-}
-
 }  // namespace
 
 namespace kiv::env {
 
 std::string component_name_in(const char *text)
 {
-    if (text && plain(text))
-        return plain_component_name(text);
     const char *s = text;
     while (s && *s) {
         const char *rest = nullptr;

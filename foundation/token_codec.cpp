@@ -124,11 +124,6 @@ std::string decode_quoted(Source &src)
     return text;
 }
 
-bool is_delim(int c, const char *delims)
-{
-    return delims && c > 0 && std::strchr(delims, c) != nullptr;
-}
-
 } // namespace
 
 std::string encode(std::string_view text)

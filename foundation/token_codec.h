@@ -38,9 +38,21 @@ struct Decoded {
 // UTF-8 form of that code point (narrow text here is UTF-8), lower values as one byte.
 Decoded decode(Source &src, const char *delims);
 
+// Whether c (a byte 1-255) is one of delims; never for a null delims. Inline: it is asked of
+// every byte of a bare token.
+inline bool is_delim(int c, const char *delims)
+{
+    if (!delims || c <= 0)
+        return false;
+    for (; *delims; ++delims)
+        if (static_cast<unsigned char>(*delims) == c)
+            return true;
+    return false;
+}
+
 // Stores token into out (size bytes) as far as room remains; when it does not fit with its
 // terminator the output is emptied. Returns the bytes needed, terminator included. A null
 // out or a size of 0 or less stores nothing.
 int store(std::string_view token, char *out, int size);
 
-} // namespace kiv::token
+}  // namespace kiv::token

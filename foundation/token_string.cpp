@@ -2,6 +2,8 @@
 
 #include "foundation/token_codec.h"
 
+#include <kivctrl/qel_string.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -33,7 +35,23 @@ private:
     std::size_t pos_ = 0;
 };
 
-} // namespace
+// A bare token read in place, as decode() reads it: up to a delimiter or the end, trailing
+// whitespace left unread. Parameter lists are mostly bare tokens, read by the thousand.
+int unquote_bare(char *out, int size, const char **rest, const char *delims, const char *s,
+                 std::string_view text, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.size() &&
+           !kiv::token::is_delim(static_cast<unsigned char>(text[end]), delims))
+        ++end;
+    while (end > start && qel_isspace(static_cast<int>(static_cast<unsigned char>(text[end - 1]))))
+        --end;
+    if (rest)
+        *rest = end < text.size() ? s + end : nullptr;
+    return kiv::token::store(text.substr(start, end - start), out, size);
+}
+
+}  // namespace
 
 int qel_quotestring(char *out, int size, const char *s, int len)
 {
@@ -44,6 +62,12 @@ int qel_unquotestring(char *out, int size, const char **rest, const char *delims
                       int len)
 {
     const std::string_view text = text_of(s, len);
+    std::size_t start = 0;
+    while (start < text.size() &&
+           qel_isspace(static_cast<int>(static_cast<unsigned char>(text[start]))))
+        ++start;
+    if (start == text.size() || text[start] != '"')
+        return unquote_bare(out, size, rest, delims, s, text, start);
     TextSource src(text);
     const kiv::token::Decoded token = kiv::token::decode(src, delims);
     if (rest) {

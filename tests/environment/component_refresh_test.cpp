@@ -298,7 +298,7 @@ TEST(ComponentName, IsTheFirstComponentNameValueOfTheParameters)
         {"x y, ComponentName=a", ""},  // a delimiter out of place ends the reading
         {"ComponentName=a,ComponentName=b", "a"},
         {"", ""},
-        // Plain parameters, read without decoding each token, to the same results.
+        // Bare tokens of every kind the authoring tools write.
         {"x=y,componentNAME=part-1.a/b:c", "part-1.a/b:c"},
         {"ComponentName=a=b,x=y", "a=b"},
         {"=a,ComponentName=b", "b"},
