@@ -23,10 +23,21 @@ namespace {
 constexpr size_t kPairwiseLimit = 48;
 
 struct Direction {
-    double u[3];        // unit direction
-    const float *n;     // the given normal
+    double n[3];        // the given normal
+    double square;      // its squared length
+    double u[3];        // unit direction: worked out for crowded vertices only
     size_t first, end;  // its corners in the vertex's corner list
 };
+
+// Whether two directions lie less than the crease apart, that is n_a . n_b > cosc |n_a| |n_b|,
+// compared in squares so that no direction needs a square root or a division. ccos is cosc
+// squared; the products of float normals stay exact or nearly so in doubles.
+bool within(const Direction &a, const Direction &b, double cosc, double ccos)
+{
+    const double d = a.n[0] * b.n[0] + a.n[1] * b.n[1] + a.n[2] * b.n[2];
+    const double bound = ccos * a.square * b.square;
+    return cosc >= 0.0 ? d > 0.0 && d * d > bound : d >= 0.0 || d * d < bound;
+}
 
 struct UnionFind {
     std::vector<int> parent;
@@ -95,6 +106,7 @@ std::optional<std::pair<int, int>> close_pair(const std::vector<Direction> &dirs
 // smooth surface one pass over the others gathers them all.
 void label_few(const std::vector<Direction> &dirs, double cosc, std::vector<int> &group, std::vector<int> &stack)
 {
+    const double ccos = cosc * cosc;
     const size_t m = dirs.size();
     group.assign(m, -1);
     for (size_t i = 0; i < m; ++i) {
@@ -105,7 +117,7 @@ void label_few(const std::vector<Direction> &dirs, double cosc, std::vector<int>
             const Direction &a = dirs[size_t(stack.back())];
             stack.pop_back();
             for (size_t j = i + 1; j < m; ++j)
-                if (group[j] < 0 && dot(a, dirs[j]) > cosc) {
+                if (group[j] < 0 && within(a, dirs[j], cosc, ccos)) {
                     group[j] = int(i);
                     stack.push_back(int(j));
                 }
@@ -117,6 +129,10 @@ void label_few(const std::vector<Direction> &dirs, double cosc, std::vector<int>
 void join_close(std::vector<Direction> &dirs, UnionFind &uf, double cosc, double crease)
 {
     const size_t m = dirs.size();
+    for (Direction &d : dirs) {
+        const double len = std::sqrt(d.square);
+        for (int k = 0; k < 3; ++k) d.u[k] = d.n[k] / len;
+    }
     // Unit vectors less than crease apart lie closer than its chord. Cells whose diagonal is
     // shorter than the chord join all their members at once; two cells are joined as soon
     // as one pair across them is close enough, which leaves few pairs to test.
@@ -146,8 +162,8 @@ void join_close(std::vector<Direction> &dirs, UnionFind &uf, double cosc, double
 struct UsableTag;
 struct RankTag;
 struct StartTag;
+struct BucketOfTag;
 struct ByCornerTag;
-struct FillTag;
 
 template <class Corners>
 void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normals, float crease)
@@ -171,34 +187,40 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
     // vertex's first corner: corners that come close together in the list share vertices, so
     // filling the buckets, reading the corners' normals and handing the results back stay
     // within a small moving window of memory instead of reaching all over it. The order of
-    // the buckets changes nothing but where new normals are appended.
+    // the buckets changes nothing but where new normals are appended. The counting pass notes
+    // each corner's bucket, so that filling reads those in order instead of the corners again.
+    constexpr uint32_t none = UINT32_MAX;
     GSscratch<kiv::platform::ScratchVector<int>, RankTag> rank_scratch;
     GSscratch<kiv::platform::ScratchVector<uint32_t>, StartTag> start_scratch;
+    GSscratch<kiv::platform::ScratchVector<uint32_t>, BucketOfTag> bucket_of_scratch;
     kiv::platform::ScratchVector<int> &rank = *rank_scratch;
     kiv::platform::ScratchVector<uint32_t> &start = *start_scratch;
+    kiv::platform::ScratchVector<uint32_t> &bucket_of = *bucket_of_scratch;
     rank.assign(nvertices, -1);
     start.reserve(nvertices + 1);
     start.push_back(0);
+    bucket_of.resize(corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
         const GScorner &c = corners[i];
-        if (!given(c)) continue;
+        if (!given(c)) {
+            bucket_of[i] = none;
+            continue;
+        }
         int &r = rank[size_t(c.vertex)];
         if (r < 0) {
             r = static_cast<int>(start.size() - 1);
             start.push_back(0);
         }
         ++start[size_t(r) + 1];
+        bucket_of[i] = static_cast<uint32_t>(r);
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
     GSscratch<kiv::platform::ScratchVector<uint32_t>, ByCornerTag> bycorner_scratch;
     kiv::platform::ScratchVector<uint32_t> &bycorner = *bycorner_scratch;  // corner numbers by bucket
     bycorner.resize(start.back());
-    {
-        GSscratch<kiv::platform::ScratchVector<uint32_t>, FillTag> fill;
-        fill->assign(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < corners.size(); ++i)
-            if (given(corners[i])) bycorner[(*fill)[size_t(rank[size_t(corners[i].vertex)])]++] = static_cast<uint32_t>(i);
-    }
+    // Each bucket's start moves up as it fills, to where the next bucket starts.
+    for (size_t i = 0; i < corners.size(); ++i)
+        if (const uint32_t b = bucket_of[i]; b != none) bycorner[start[b]++] = static_cast<uint32_t>(i);
     const size_t buckets = start.size() - 1;
 
     const double cosc = std::cos(double(crease) * std::numbers::pi / 180.0);
@@ -212,15 +234,18 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
     std::vector<Item> bucket;
     std::vector<Direction> dirs;
     UnionFind uf;
-    std::vector<int> newindex, members, group, stack;
+    // group[i] is the first direction of i's group; members, sums and newindex are kept at
+    // those first directions only.
+    std::vector<int> group, stack, members, newindex, firsts;
     std::vector<double> sums;
     // Room for one new normal per vertex, the usual outcome on smooth surfaces, so the table
     // is not copied while it grows.
     kiv::platform::reserve_large(normals, normals.size() + 3 * buckets);
     for (size_t b = 0; b < buckets; ++b) {
-        if (start[b + 1] - start[b] < 2) continue;
+        const size_t first = b == 0 ? 0 : start[b - 1], end = start[b];
+        if (end - first < 2) continue;
         bucket.clear();
-        for (size_t i = start[b]; i < start[b + 1]; ++i) {
+        for (size_t i = first; i < end; ++i) {
             const float *n = &normals[3 * size_t(corners[bycorner[i]].normal)];
             bucket.push_back({{n[0], n[1], n[2]}, bycorner[i]});
         }
@@ -232,44 +257,57 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
         dirs.clear();
         for (size_t it = 0; it < bucket.size();) {
             const float *n = bucket[it].n;
-            size_t end = it + 1;
-            while (end < bucket.size() && bucket[end].n[0] == n[0] && bucket[end].n[1] == n[1] && bucket[end].n[2] == n[2]) ++end;
-            const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
-            dirs.push_back({{n[0] / len, n[1] / len, n[2] / len}, n, it, end});
-            it = end;
+            size_t next = it + 1;
+            while (next < bucket.size() && bucket[next].n[0] == n[0] && bucket[next].n[1] == n[1] &&
+                   bucket[next].n[2] == n[2])
+                ++next;
+            const double x = n[0], y = n[1], z = n[2];
+            dirs.push_back({{x, y, z}, x * x + y * y + z * z, {}, it, next});
+            it = next;
         }
-        if (dirs.size() < 2) continue;
+        const size_t m = dirs.size();
+        if (m < 2) continue;
 
-        if (dirs.size() <= kPairwiseLimit) {
+        if (m <= kPairwiseLimit) {
             label_few(dirs, cosc, group, stack);
         } else {
-            uf.reset(dirs.size());
+            uf.reset(m);
             join_close(dirs, uf, cosc, crease);
-            group.resize(dirs.size());
-            for (size_t i = 0; i < dirs.size(); ++i) group[i] = uf.find(int(i));
+            firsts.assign(m, -1);
+            group.resize(m);
+            for (size_t i = 0; i < m; ++i) {
+                int &f = firsts[size_t(uf.find(int(i)))];
+                if (f < 0) f = int(i);
+                group[i] = f;
+            }
         }
 
-        // One new normal per group of two or more distinct normals.
-        newindex.assign(dirs.size(), -1);
-        sums.assign(3 * dirs.size(), 0.0);
-        members.assign(dirs.size(), 0);
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            const int root = group[i];
-            ++members[root];
+        // One new normal per group of two or more distinct normals, summed in direction order.
+        sums.resize(3 * m);
+        members.resize(m);
+        newindex.resize(m);
+        for (size_t i = 0; i < m; ++i) {
+            const size_t g = size_t(group[i]);
+            if (g == i) {
+                members[g] = 0;
+                newindex[g] = -1;
+                std::fill_n(&sums[3 * g], 3, 0.0);
+            }
+            ++members[g];
             const double w = double(dirs[i].end - dirs[i].first);
-            for (int k = 0; k < 3; ++k) sums[3 * size_t(root) + k] += w * dirs[i].n[k];
+            for (int k = 0; k < 3; ++k) sums[3 * g + size_t(k)] += w * dirs[i].n[k];
         }
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            const int root = group[i];
-            if (members[root] < 2) continue;
-            if (newindex[root] < 0) {
-                const double *s = &sums[3 * size_t(root)];
+        for (size_t i = 0; i < m; ++i) {
+            const size_t g = size_t(group[i]);
+            if (members[g] < 2) continue;
+            if (newindex[g] < 0) {
+                const double *s = &sums[3 * g];
                 double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
                 if (len == 0.0) len = 0.00001;
-                newindex[root] = static_cast<int>(normals.size() / 3);
+                newindex[g] = static_cast<int>(normals.size() / 3);
                 for (int k = 0; k < 3; ++k) normals.push_back(static_cast<float>(s[k] / len));
             }
-            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner].normal = newindex[root];
+            for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner].normal = newindex[g];
         }
     }
 }
