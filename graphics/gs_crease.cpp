@@ -261,8 +261,13 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
             while (next < bucket.size() && bucket[next].n[0] == n[0] && bucket[next].n[1] == n[1] &&
                    bucket[next].n[2] == n[2])
                 ++next;
-            const double x = n[0], y = n[1], z = n[2];
-            dirs.push_back({{x, y, z}, x * x + y * y + z * z, {}, it, next});
+            // Written field by field where it lies: a whole record built aside and copied
+            // in would be read back before its parts are stored.
+            Direction &d = dirs.emplace_back();
+            for (int k = 0; k < 3; ++k) d.n[k] = n[k];
+            d.square = d.n[0] * d.n[0] + d.n[1] * d.n[1] + d.n[2] * d.n[2];
+            d.first = it;
+            d.end = next;
             it = next;
         }
         const size_t m = dirs.size();
@@ -283,6 +288,21 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
         }
 
         // One new normal per group of two or more distinct normals, summed in direction order.
+        auto add_normal = [&normals](const double s[3]) {
+            double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+            if (len == 0.0) len = 0.00001;
+            for (int k = 0; k < 3; ++k) normals.push_back(static_cast<float>(s[k] / len));
+            return static_cast<int>(normals.size() / 3 - 1);
+        };
+        if (std::all_of(group.begin(), group.begin() + std::ptrdiff_t(m), [](int g) { return g == 0; })) {
+            // One group, as on any smooth surface: the sum stays in registers.
+            double s[3] = {0.0, 0.0, 0.0};
+            for (const Direction &d : dirs)
+                for (int k = 0; k < 3; ++k) s[k] += double(d.end - d.first) * d.n[k];
+            const int index = add_normal(s);
+            for (const Item &item : bucket) corners[item.corner].normal = index;
+            continue;
+        }
         sums.resize(3 * m);
         members.resize(m);
         newindex.resize(m);
@@ -300,13 +320,7 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
         for (size_t i = 0; i < m; ++i) {
             const size_t g = size_t(group[i]);
             if (members[g] < 2) continue;
-            if (newindex[g] < 0) {
-                const double *s = &sums[3 * g];
-                double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-                if (len == 0.0) len = 0.00001;
-                newindex[g] = static_cast<int>(normals.size() / 3);
-                for (int k = 0; k < 3; ++k) normals.push_back(static_cast<float>(s[k] / len));
-            }
+            if (newindex[g] < 0) newindex[g] = add_normal(&sums[3 * g]);
             for (size_t c = dirs[i].first; c < dirs[i].end; ++c) corners[bucket[c].corner].normal = newindex[g];
         }
     }
