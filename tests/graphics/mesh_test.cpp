@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -419,6 +420,46 @@ TEST(GSnormalCode, EveryCodeRoundTrips)
     const float zero[3] = {0, 0, 0}, nan[3] = {NAN, 0, 0};
     EXPECT_EQ(GSnormal_encode(zero), 0);
     EXPECT_EQ(GSnormal_encode(nan), 0);
+}
+
+// The codes rounding each angle as the arc tangent gives it: the encoder reaches them
+// without one.
+uint16_t code_by_arc_tangents(const float n[3])
+{
+    const double x = n[0], y = n[1], z = n[2];
+    const double horizontal = std::sqrt(x * x + z * z);
+    if (!std::isfinite(horizontal) || !std::isfinite(y) || (horizontal == 0.0 && y == 0.0)) return 0;
+    const long b = std::lround(std::atan2(horizontal, y) * 256.0 / M_PI);
+    if (b <= 0) return 1;
+    if (b >= 256) return 2;
+    long d = std::lround(std::atan2(z, x) * 128.0 / M_PI) % 256;
+    return static_cast<uint16_t>(256 * b + (d < 0 ? d + 256 : d));
+}
+
+TEST(GSnormalCode, AnglesRoundAsTheArcTangentsRoundThem)
+{
+    std::mt19937 gen(12);
+    std::normal_distribution<float> d;
+    std::uniform_real_distribution<float> scale(-6.0f, 6.0f);
+    std::vector<std::array<float, 3>> normals;
+    for (int i = 0; i < 200000; ++i) {
+        // Lengths far from one, some components zero or negative zero.
+        const float s = std::pow(10.0f, scale(gen));
+        std::array<float, 3> n = {s * d(gen), s * d(gen), s * d(gen)};
+        if (i % 7 == 0) n[size_t(i / 7 % 3)] = i % 2 ? 0.0f : -0.0f;
+        normals.push_back(n);
+    }
+    // Directions just either side of the borders between steps, and on the axes.
+    for (int k = 0; k <= 512; ++k)
+        for (const double off : {-1e-6, 0.0, 1e-6}) {
+            const double t = (k - 0.5) * M_PI / 512 + off, f = (k - 0.5) * M_PI / 128 + off;
+            normals.push_back({float(std::sin(t) * std::cos(f)), float(std::cos(t)), float(std::sin(t) * std::sin(f))});
+            normals.push_back({float(std::cos(f)), float(std::sin(t)), float(std::sin(f))});
+        }
+    for (float a : {1.0f, -1.0f, 0.0f, -0.0f})
+        for (float b : {1.0f, -1.0f, 0.0f, -0.0f})
+            for (float c : {1.0f, -1.0f, 0.0f, -0.0f}) normals.push_back({a, b, c});
+    for (const auto &n : normals) ASSERT_EQ(GSnormal_encode(n.data()), code_by_arc_tangents(n.data())) << n[0] << " " << n[1] << " " << n[2];
 }
 
 TEST(GSnormalCode, QuantisationErrorIsBounded)
