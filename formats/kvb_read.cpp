@@ -5,18 +5,22 @@
 // of the data, so a damaged file fails instead of allocating or looping on its word.
 #include "formats/kvb_format.h"
 #include "formats/part_file.h"
+#include "platform/large_pages.h"
 
 #include <kivctrl/gs_normal_code.h>
 #include <kivctrl/qel_block_stream.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+static_assert(std::endian::native == std::endian::little, "coordinates are copied as they are stored");
 
 // Room reserved ahead from a count in a version-1 file, which has no block sizes to check.
 constexpr size_t kReserveLimit = 1 << 16;
@@ -66,20 +70,137 @@ float f64(QelFileReader &in, const char *what)
     return finite(v, what);
 }
 
-// One compressed block, which must hold exactly `expected` bytes.
-Bytes block(QelFileReader &in, unsigned long long expected, const char *what)
+std::uint32_t little(const unsigned char *p, unsigned width)
 {
-    ExplodingReader reader(&in);
-    if (reader.error())
-        fail(std::string("the ") + what + " block is damaged");
-    const unsigned long held = reader.remaining();
-    if (held != expected)
-        fail(std::string("the ") + what + " block holds " + std::to_string(held) + " bytes instead of " +
-             std::to_string(expected));
-    Bytes data(held);
-    reader.readb(reinterpret_cast<char *>(data.data()), held);
-    return data;
+    std::uint32_t v = 0;
+    for (unsigned i = width; i-- > 0;)
+        v = v << 8 | p[i];
+    return v;
 }
+
+// Hands the text of one block on in whole records of `width` bytes, joining those split
+// between pieces, when the block declares exactly `expected` bytes; counts what it gets.
+template <class Records>
+class RecordSink final : public BlockTextSink {
+public:
+    RecordSink(unsigned width, unsigned long long expected, Records &records)
+        : records_(records), expected_(expected), width_(width)
+    {
+    }
+
+    void expect(std::size_t declared, std::size_t room) override
+    {
+        active_ = declared == expected_;
+        if (active_)
+            records_.reserve(room / width_);
+    }
+
+    void take(const char *text, std::size_t n) override
+    {
+        received_ += n;
+        if (!active_)
+            return;
+        const auto *p = reinterpret_cast<const unsigned char *>(text);
+        const unsigned char *const end = p + n;
+        if (partial_ > 0) {
+            const auto fill = std::min<std::size_t>(width_ - partial_, n);
+            std::copy_n(p, fill, carry_ + partial_);
+            partial_ += static_cast<unsigned>(fill);
+            p += fill;
+            if (partial_ < width_)
+                return;
+            records_.add(carry_, 1);
+            partial_ = 0;
+        }
+        const std::size_t whole = static_cast<std::size_t>(end - p) / width_;
+        records_.add(p, whole);
+        p += whole * width_;
+        partial_ = static_cast<unsigned>(end - p);
+        std::copy(p, end, carry_);
+    }
+
+    unsigned long long received() const { return received_; }
+
+private:
+    Records &records_;
+    unsigned long long expected_;
+    unsigned long long received_ = 0;
+    unsigned width_;
+    unsigned partial_ = 0;  // bytes of a split record in carry_
+    unsigned char carry_[8];  // records are at most 8 bytes
+    bool active_ = false;
+};
+
+// Reads one compressed block of records, which must hold exactly `expected` bytes.
+template <class Records>
+void read_records(QelFileReader &in, unsigned width, unsigned long long expected, const char *what, Records &records)
+{
+    RecordSink<Records> sink(width, expected, records);
+    if (!read_block(&in, sink))
+        fail(std::string("the ") + what + " block is damaged");
+    if (sink.received() != expected)
+        fail(std::string("the ") + what + " block holds " + std::to_string(sink.received()) + " bytes instead of " +
+             std::to_string(expected));
+}
+
+// Coordinates, one record each, stored as they are held: little-endian singles.
+struct VertexRecords {
+    std::vector<float> &out;
+
+    void reserve(std::size_t n) { kiv::platform::reserve_large(out, n); }
+    void add(const unsigned char *p, std::size_t n)
+    {
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(&out[at], p, 4 * n);
+    }
+};
+
+// Each 16-bit code gives a unit normal; the first code 0, which is no direction, is noted.
+struct NormalRecords {
+    std::vector<float> &out;
+    std::size_t first_zero = SIZE_MAX;
+
+    void reserve(std::size_t n) { kiv::platform::reserve_large(out, 3 * n); }
+    void add(const unsigned char *p, std::size_t n)
+    {
+        std::size_t at = out.size();
+        out.resize(at + 3 * n);
+        for (const unsigned char *end = p + 2 * n; p != end; p += 2, at += 3) {
+            const auto code = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+            if (code == 0 && first_zero == SIZE_MAX)
+                first_zero = at / 3;
+            std::copy_n(GSnormal_decode(code), 3, &out[at]);
+        }
+    }
+};
+
+// Vertex and normal indices in the fewest bytes that hold them; the normal index with every
+// bit set means none.
+struct CornerRecords {
+    std::vector<GScorner> &out;
+    unsigned wv, wn;
+    std::uint32_t none;
+
+    void reserve(std::size_t n) { kiv::platform::reserve_large(out, n); }
+    void add(const unsigned char *p, std::size_t n)
+    {
+        const unsigned width = wv + wn;
+        const unsigned char *const end = p + width * n;
+        auto add = [this](std::uint32_t vertex, std::uint32_t normal) {
+            out.push_back({static_cast<int>(vertex), normal == none ? -1 : static_cast<int>(normal)});
+        };
+        // While a whole word can be read, both indices come out of one load.
+        const std::uint64_t vertex_mask = ~std::uint64_t{0} >> (64 - 8 * wv);
+        for (; end - p >= 8; p += width) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            add(static_cast<std::uint32_t>(word & vertex_mask), static_cast<std::uint32_t>(word >> (8 * wv)) & none);
+        }
+        for (; p != end; p += width)
+            add(little(p, wv), little(p + wv, wn));
+    }
+};
 
 void read_bounds(QelFileReader &in, GSpolylist &list, bool doubles)
 {
@@ -87,18 +208,6 @@ void read_bounds(QelFileReader &in, GSpolylist &list, bool doubles)
     for (float &v : b)
         v = doubles ? f64(in, "bounds") : f32(in, "bounds");
     part_set_bounds(list, b);
-}
-
-void set_normals_from_codes(GSmesh &mesh, const Bytes &codes)
-{
-    const size_t nn = codes.size() / 2;
-    mesh.normals.resize(3 * nn);
-    for (size_t i = 0; i < nn; ++i) {
-        const auto code = static_cast<std::uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8);
-        if (code == 0)
-            fail("normal " + std::to_string(i) + " has code 0, which is no direction");
-        std::copy_n(GSnormal_decode(code), 3, &mesh.normals[3 * i]);
-    }
 }
 
 // Kind, colour and corners go into a record of the group, which closes and may merge.
@@ -120,14 +229,6 @@ void add_record(GSsubmesh &group, const GSmesh &mesh, std::uint32_t kind, const 
     GSpoly_close(poly);
 }
 
-std::uint32_t little(const unsigned char *p, int width)
-{
-    std::uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-
 void read_group_v2(QelFileReader &in, ADT_Object &obj)
 {
     const GSmesh &mesh = *obj.mesh;
@@ -135,20 +236,16 @@ void read_group_v2(QelFileReader &in, ADT_Object &obj)
     read_bounds(in, group, false);
     const std::uint32_t records = u32(in, "polygon record count");
     u32(in, "primitive count");
-    const int wv = kvb::index_width(mesh.vertexcount()), wn = kvb::index_width(mesh.normalcount());
+    const unsigned wv = kvb::index_width(mesh.vertexcount()), wn = kvb::index_width(mesh.normalcount());
     const std::uint32_t none = wn == 4 ? 0xFFFFFFFFu : (1u << (8 * wn)) - 1;
     for (std::uint32_t r = 0; r < records; ++r) {
         unsigned char head[4];
         take(in, head, 4, "polygon record");
         const float color[3] = {head[1] / 255.0f, head[2] / 255.0f, head[3] / 255.0f};
         const std::uint32_t n = u32(in, "corner count");
-        const Bytes data = block(in, static_cast<unsigned long long>(n) * static_cast<unsigned>(wv + wn), "corner");
         std::vector<GScorner> corners;
-        corners.reserve(n);
-        for (const unsigned char *at = data.data(); at != data.data() + data.size(); at += wv + wn) {
-            const std::uint32_t normal = little(at + wv, wn);
-            corners.push_back({static_cast<int>(little(at, wv)), normal == none ? -1 : static_cast<int>(normal)});
-        }
+        CornerRecords records{corners, wv, wn, none};
+        read_records(in, wv + wn, static_cast<unsigned long long>(n) * (wv + wn), "corner", records);
         add_record(group, mesh, head[0], color, std::move(corners));
     }
     group.recount();
@@ -166,13 +263,16 @@ void read_body_v2(QelFileReader &file, ADT_Object &obj)
         f32(in, "midpoint");
     const std::uint32_t nv = u32(in, "vertex count");
     if (nv > 0) {
-        const Bytes data = block(in, 12ull * nv, "vertex");
-        mesh.vertices.resize(3ull * nv);
-        for (size_t i = 0; i < mesh.vertices.size(); ++i)
-            mesh.vertices[i] = finite(kvb::get_f32(&data[4 * i]), "vertices");
+        VertexRecords records{mesh.vertices};
+        read_records(in, 4, 12ull * nv, "vertex", records);
+        if (!std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](float v) { return std::isfinite(v); }))
+            fail("a number in the vertices is not finite");
     }
     const std::uint32_t nn = u32(in, "normal count");
-    set_normals_from_codes(mesh, block(in, 2ull * nn, "normal code"));
+    NormalRecords normals{mesh.normals};
+    read_records(in, 2, 2ull * nn, "normal code", normals);
+    if (normals.first_zero != SIZE_MAX)
+        fail("normal " + std::to_string(normals.first_zero) + " has code 0, which is no direction");
     const std::uint32_t groups = u32(in, "face group count");
     u32(in, "polygon record count");
     u32(in, "primitive count");

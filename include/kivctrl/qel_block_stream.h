@@ -4,7 +4,25 @@
 
 #include <kivctrl/qel_stream.h>
 
+#include <cstddef>
 #include <vector>
+
+// Receives the text of one block piece by piece, as it is recovered.
+class BlockTextSink {
+public:
+    // Called once before any text: the text size the block declares, and the room worth
+    // reserving for it (the declared size, bounded by what the stored bytes can yield).
+    virtual void expect(std::size_t declared, std::size_t room) = 0;
+    // Takes the next n bytes of the text (never more than declared in all).
+    virtual void take(const char *text, std::size_t n) = 0;
+
+protected:
+    ~BlockTextSink() = default;
+};
+
+// Reads one block from source and hands its text to sink without keeping it. Returns whether
+// the block is sound, as ExplodingReader::error() tells; the source is left after the block.
+bool read_block(QelFileReader *source, BlockTextSink &sink);
 
 // Reads one block from a source at once and then serves its text.
 //
@@ -29,19 +47,14 @@ public:
     long tell() override;
     // Bytes of text not yet read.
     unsigned long remaining() const { return static_cast<unsigned long>(buffer_.size()) - static_cast<unsigned long>(position_); }
+    // The remaining() bytes not yet read, in place; valid while the reader lives and is not read.
+    const char *unread() const { return buffer_.data() + position_; }
 
 private:
-    void load();
-    void explode_from_source();
     void fail() { damaged_ = true; err_ = 1; }
 
-    QelFileReader *source_;
     std::vector<char> buffer_;
-    int text_size_ = 0;   // T, as declared
-    int position_ = 0;    // read position in buffer_
-    int taken_ = 0;       // bytes taken from the source for the compressed data
-    int produced_ = 0;    // bytes the decompressor produced
-    int stored_size_ = 0; // S
+    int position_ = 0;  // read position in buffer_
     bool damaged_ = false;
 };
 
