@@ -9,6 +9,7 @@
 #include "formats/dcl_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -96,17 +97,40 @@ void consume(Exploder &s, unsigned n) {
   s.count -= n;
 }
 
-void copyMatch(std::uint8_t *dst, unsigned distance, unsigned length) {
-  const std::uint8_t *src = dst - distance;
-  if (distance >= 8) {
-    for (unsigned i = 0; i < length; i += 8)
-      std::memcpy(dst + i, src + i, 8);
-  } else if (distance == 1) {
-    std::memset(dst, *src, length);
-  } else {
-    for (unsigned i = 0; i < length; ++i)
-      dst[i] = src[i];
+// Lengths are base + the extra bits; `used` counts the match flag and the code.
+struct LengthStep {
+  std::uint16_t base;
+  std::uint8_t used;
+  std::uint8_t extra;
+};
+
+constexpr std::array<LengthStep, 128> makeLengthSteps() {
+  std::array<LengthStep, 128> table{};
+  for (unsigned pattern = 0; pattern < table.size(); ++pattern) {
+    const Decoded code = kLengthDecoder[pattern];
+    table[pattern] = {static_cast<std::uint16_t>(kLengthBase[code.symbol] + kMinMatch),
+                      static_cast<std::uint8_t>(1 + code.bits), kLengthExtra[code.symbol]};
   }
+  return table;
+}
+constexpr auto kLengthSteps = makeLengthSteps();
+
+// For a distance below 8, the smallest multiple of it that is at least 8: bytes that far
+// back are already copied, so the rest of the match goes in whole words.
+constexpr std::uint8_t kPatternStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
+// Copies a match; up to kCopySlack bytes past its end may be written too.
+[[gnu::always_inline]] inline void copyMatch(std::uint8_t *dst, unsigned distance, unsigned length) {
+  const std::uint8_t *src = dst - distance;
+  unsigned i = 0;
+  if (distance < 8) {
+    const unsigned step = kPatternStep[distance];
+    for (; i < step && i < length; ++i)
+      dst[i] = src[i];
+    src = dst - step;
+  }
+  for (; i < length; i += 8)
+    std::memcpy(dst + i, src + i, 8);
 }
 
 // Decodes one token. Unchecked, the caller guarantees kMaxTokenBits buffered bits; checked,
@@ -175,10 +199,85 @@ void flushAll(Exploder &s) {
   s.pos = 0;
 }
 
+// Decodes tokens while 8 more input bytes are buffered and the window has room for a
+// longest match, with the bit buffer in locals that window stores cannot alias. Returns
+// kNext when it stops for either reason.
+template <bool Ascii>
+Step fastTokens(Exploder &s) {
+  std::uint64_t bits = s.bits;
+  unsigned count = s.count;
+  const std::uint8_t *next = s.next;
+  const std::uint8_t *const end = s.end;
+  std::uint8_t *const window = s.window;
+  unsigned pos = s.pos;
+  const unsigned lowBits = s.lowBits;
+  Step step = Step::kNext;
+  while (end - next >= 8 && pos < kFlushLevel) {
+    // Bits loaded past the new count are the true next bits, so loading them again is harmless.
+    std::uint64_t word;
+    std::memcpy(&word, next, 8);
+    bits |= word << count;
+    next += (63 - count) >> 3;
+    count |= 56;
+    if (!(bits & 1)) {
+      if (Ascii) {
+        const Decoded literal = kAsciiDecoder[(bits >> 1) & 0x1FFF];
+        if (literal.bits == 0) {
+          step = Step::kBroken;
+          break;
+        }
+        window[pos++] = literal.symbol;
+        bits >>= 1 + literal.bits;
+        count -= 1 + literal.bits;
+      } else {
+        window[pos++] = static_cast<std::uint8_t>(bits >> 1);
+        bits >>= 9;
+        count -= 9;
+      }
+      continue;
+    }
+    const LengthStep code = kLengthSteps[(bits >> 1) & 0x7F];
+    const unsigned length =
+        code.base + static_cast<unsigned>((bits >> code.used) & ((1u << code.extra) - 1));
+    bits >>= code.used + code.extra;
+    count -= code.used + code.extra;
+    if (length == kEndLength) {
+      step = Step::kEnd;
+      break;
+    }
+    const Decoded high = kDistanceDecoder[bits & 0xFF];
+    const unsigned low = length == 2 ? 2 : lowBits;
+    const unsigned distance =
+        ((unsigned{high.symbol} << low) | static_cast<unsigned>((bits >> high.bits) & ((1u << low) - 1))) + 1;
+    bits >>= high.bits + low;
+    count -= high.bits + low;
+    if (distance > pos) {
+      step = Step::kBroken;  // reaches back before the start of the output
+      break;
+    }
+    copyMatch(window + pos, distance, length);
+    pos += length;
+  }
+  s.bits = bits;
+  s.count = count;
+  s.next = next;
+  s.pos = pos;
+  return step;
+}
+
 Status run(Exploder &s) {
   for (;;) {
+    Step step = s.ascii ? fastTokens<true>(s) : fastTokens<false>(s);
+    if (step != Step::kNext) {
+      flushAll(s);
+      return step == Step::kEnd ? kDone : kBroken;
+    }
+    if (s.pos >= kFlushLevel) {
+      flushHalf(s);
+      continue;
+    }
     refill(s);
-    Step step = s.count >= kMaxTokenBits ? token<false>(s) : token<true>(s);
+    step = s.count >= kMaxTokenBits ? token<false>(s) : token<true>(s);
     if (step != Step::kNext) {
       flushAll(s);
       return step == Step::kEnd ? kDone : kBroken;
