@@ -230,9 +230,13 @@ Step fastTokens(Exploder &s) {
         bits >>= 1 + literal.bits;
         count -= 1 + literal.bits;
       } else {
-        window[pos++] = static_cast<std::uint8_t>(bits >> 1);
-        bits >>= 9;
-        count -= 9;
+        // Six literals fit the bits just loaded.
+        unsigned literals = 0;
+        do {
+          window[pos++] = static_cast<std::uint8_t>(bits >> 1);
+          bits >>= 9;
+          count -= 9;
+        } while (++literals < 6 && !(bits & 1));
       }
       continue;
     }
