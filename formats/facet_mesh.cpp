@@ -41,12 +41,9 @@ int poly_kind(size_t corners)
 
 }  // namespace
 
-constexpr size_t recent_slots = 16384;
-
 FacetMesh::FacetMesh() : normals_(GSnormalsScratch::take())
 {
     slots_.assign(1024, Slot{});
-    recent_.assign(recent_slots, Slot{});
 }
 
 void FacetMesh::reserve(size_t vertices, size_t facets)
@@ -91,15 +88,7 @@ void FacetMesh::vertices(std::span<const float> xyz, std::span<int> out)
         const float *p = xyz.data() + 3 * first;
         for (size_t i = 0; i < n; ++i) hashes[i] = hash_of(p + 3 * i);
         for (size_t i = 0; i < n; ++i) {
-            if (i + ahead < n) {
-                // The large table is fetched only for points the small one does not seem to
-                // hold: most do, and a needless fetch costs memory bandwidth.
-                const uint64_t h = hashes[i + ahead];
-                const float *q = p + 3 * (i + ahead);
-                const Slot &seen = recent_[(h >> 40) & (recent_slots - 1)];
-                if (seen.index == 0 || seen.x != bits(q[0]) || seen.y != bits(q[1]) || seen.z != bits(q[2]))
-                    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
-            }
+            if (i + ahead < n) __builtin_prefetch(&slots_[hashes[i + ahead] & (slots_.size() - 1)]);
             out[first + i] = vertex(p + 3 * i, hashes[i]);
         }
     }
@@ -108,23 +97,17 @@ void FacetMesh::vertices(std::span<const float> xyz, std::span<int> out)
 int FacetMesh::vertex(const float p[3], uint64_t h)
 {
     const uint32_t x = bits(p[0]), y = bits(p[1]), z = bits(p[2]);
-    Slot &seen = recent_[(h >> 40) & (recent_slots - 1)];
-    if (seen.index != 0 && seen.x == x && seen.y == y && seen.z == z) return static_cast<int>(seen.index - 1);
     const size_t mask = slots_.size() - 1;
     size_t i = h & mask;
     for (; slots_[i].index != 0; i = (i + 1) & mask) {
         const Slot &s = slots_[i];
-        if (s.x == x && s.y == y && s.z == z) {
-            seen = s;
-            return static_cast<int>(s.index - 1);
-        }
+        if (s.x == x && s.y == y && s.z == z) return static_cast<int>(s.index - 1);
     }
     const size_t index = vertices_.size() / 3;
     vertices_.push_back(p[0]);
     vertices_.push_back(p[1]);
     vertices_.push_back(p[2]);
     slots_[i] = {x, y, z, static_cast<uint32_t>(index + 1)};
-    seen = slots_[i];
     if (2 * (index + 1) > slots_.size()) rehash(2 * slots_.size());
     return static_cast<int>(index);
 }

@@ -76,15 +76,9 @@ private:
     };
     using SlotTable = kiv::platform::LargeVector<Slot>;  // read at random
     struct SlotsTag;
-    struct RecentTag;
-    // Both tables are the thread's own from one file to the next.
+    // The table is the thread's own from one file to the next.
     GSscratch<SlotTable, SlotsTag> slot_scratch_;
     SlotTable &slots_ = *slot_scratch_;
-    // The vertices met lately, by other bits of the same hash: facets that share a vertex
-    // mostly come close together in a file, so most look-ups end in this small table instead
-    // of a scattered read of the large one.
-    GSscratch<std::vector<Slot>, RecentTag> recent_scratch_;
-    std::vector<Slot> &recent_ = *recent_scratch_;
     size_t facets_ = 0;
     size_t corner_hint_ = 0;  // room for the first shared record
 };

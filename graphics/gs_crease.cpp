@@ -27,6 +27,7 @@ struct Direction {
     double square;      // its squared length
     double u[3];        // unit direction: worked out for crowded vertices only
     size_t first, end;  // its corners in the vertex's corner list
+    double weight;      // their number
 };
 
 // Whether two directions lie less than the crease apart, that is n_a . n_b > cosc |n_a| |n_b|,
@@ -109,16 +110,19 @@ void label_few(const std::vector<Direction> &dirs, double cosc, std::vector<int>
     const double ccos = cosc * cosc;
     const size_t m = dirs.size();
     group.assign(m, -1);
-    for (size_t i = 0; i < m; ++i) {
+    size_t left = m;  // directions without a group: once none are, the searches stop
+    for (size_t i = 0; i < m && left > 0; ++i) {
         if (group[i] >= 0) continue;
         group[i] = int(i);
+        --left;
         stack.assign(1, int(i));
-        while (!stack.empty()) {
+        while (!stack.empty() && left > 0) {
             const Direction &a = dirs[size_t(stack.back())];
             stack.pop_back();
             for (size_t j = i + 1; j < m; ++j)
                 if (group[j] < 0 && within(a, dirs[j], cosc, ccos)) {
                     group[j] = int(i);
+                    --left;
                     stack.push_back(int(j));
                 }
         }
@@ -268,6 +272,7 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
             d.square = d.n[0] * d.n[0] + d.n[1] * d.n[1] + d.n[2] * d.n[2];
             d.first = it;
             d.end = next;
+            d.weight = double(uint32_t(next - it));  // a 32-bit count converts in one instruction
             it = next;
         }
         const size_t m = dirs.size();
@@ -298,7 +303,7 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
             // One group, as on any smooth surface: the sum stays in registers.
             double s[3] = {0.0, 0.0, 0.0};
             for (const Direction &d : dirs)
-                for (int k = 0; k < 3; ++k) s[k] += double(d.end - d.first) * d.n[k];
+                for (int k = 0; k < 3; ++k) s[k] += d.weight * d.n[k];
             const int index = add_normal(s);
             for (const Item &item : bucket) corners[item.corner].normal = index;
             continue;
@@ -314,8 +319,7 @@ void smooth(const Corners &corners, size_t nvertices, std::vector<float> &normal
                 std::fill_n(&sums[3 * g], 3, 0.0);
             }
             ++members[g];
-            const double w = double(dirs[i].end - dirs[i].first);
-            for (int k = 0; k < 3; ++k) sums[3 * g + size_t(k)] += w * dirs[i].n[k];
+            for (int k = 0; k < 3; ++k) sums[3 * g + size_t(k)] += dirs[i].weight * dirs[i].n[k];
         }
         for (size_t i = 0; i < m; ++i) {
             const size_t g = size_t(group[i]);
