@@ -20,6 +20,7 @@ namespace {
 constexpr float kMaxDx = 0.0001f;
 constexpr double kMaxSquared = 1e-8;
 constexpr double kReach = 1.0001e-4;     // the merge distance sqrt(1e-8), with room for rounding
+constexpr float kReachF = 1.0001e-4f;    // the same for a difference of floats, rounded as a float
 constexpr double kCell = 4e-4;
 constexpr double kGridLimit = 1.0e12;    // beyond it neighbours can only be exact duplicates
 constexpr size_t kWindow = 64;           // the longest run of kept vertices searched directly
@@ -167,7 +168,8 @@ void gs_merge_vertices(std::vector<float> &xyz, std::vector<int> &remap)
             const float *q = kept_at(k - 1);
             if (!(std::fabs(q[0] - p[0]) < kMaxDx)) return target;
             if (tried == kWindow) return std::nullopt;
-            if (close_enough(q, p)) target = static_cast<int>(k - 1);
+            // Most of the run lies far off in y: one float test rules those out.
+            if (std::fabs(q[1] - p[1]) <= kReachF && close_enough(q, p)) target = static_cast<int>(k - 1);
         }
         return target;
     };
