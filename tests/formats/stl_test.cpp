@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <memory>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -394,6 +397,88 @@ TEST(StlBinary, SizeMustMatchTheCount)
         good.substr(0, 50),                                   // shorter than the header
     };
     for (const std::string &bad : cases) EXPECT_EQ(read_stl_binary(bytes(bad)).object, nullptr) << bad.size();
+}
+
+// A torus of 48 steps round its axis and 8 round its tube: neighbours across the tube's rings
+// meet at 45 degrees, beyond the crease angle, and along them at 7.5, within it. Every corner
+// must come out with the normalised sum of the facet normals at its vertex that the crease
+// joins to its own facet's, as worked out here by brute force, within the quantisation.
+TEST(StlBinary, SmoothedNormalsMatchTheSumsOfTheFacetsJoinedAtEachVertex)
+{
+    const int rows = 48, cols = 8;
+    auto point = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % rows) / rows, v = 2 * M_PI * (j % cols) / cols;
+        return std::array<float, 3>{float((3 + std::cos(v)) * std::cos(u)), float((3 + std::cos(v)) * std::sin(u)),
+                                    float(std::sin(v))};
+    };
+    std::vector<Facet> facets;
+    auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) e1[k] = double(b[size_t(k)]) - a[size_t(k)], e2[k] = double(c[size_t(k)]) - a[size_t(k)];
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        facets.push_back({{float(n[0] / len), float(n[1] / len), float(n[2] / len)}, {a, b, c}});
+    };
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+            add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+        }
+
+    // The facets at each position, and each facet by its corners.
+    std::map<std::array<float, 3>, std::vector<size_t>> at;
+    std::map<std::array<std::array<float, 3>, 3>, size_t> by_corners;
+    for (size_t f = 0; f < facets.size(); ++f) {
+        for (const auto &v : facets[f].v) at[v].push_back(f);
+        auto key = facets[f].v;
+        std::sort(key.begin(), key.end());
+        by_corners[key] = f;
+    }
+    const double cosc = std::cos(40.0 * M_PI / 180.0);
+    auto dot = [](const std::array<float, 3> &a, const std::array<float, 3> &b) {
+        return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+    };
+    // The reference normal of facet f's corner at v: the facets there joined to f through
+    // steps within the crease, summed.
+    auto reference = [&](const std::array<float, 3> &v, size_t f) {
+        const std::vector<size_t> &there = at.at(v);
+        std::vector<bool> joined(there.size(), false);
+        std::vector<size_t> todo = {f};
+        for (size_t k = 0; k < there.size(); ++k) joined[k] = there[k] == f;
+        while (!todo.empty()) {
+            const size_t a = todo.back();
+            todo.pop_back();
+            for (size_t k = 0; k < there.size(); ++k)
+                if (!joined[k] && dot(facets[a].normal, facets[there[k]].normal) > cosc) {
+                    joined[k] = true;
+                    todo.push_back(there[k]);
+                }
+        }
+        std::array<double, 3> sum{};
+        for (size_t k = 0; k < there.size(); ++k)
+            for (int c = 0; joined[k] && c < 3; ++c) sum[size_t(c)] += facets[there[k]].normal[size_t(c)];
+        const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+        return std::array<float, 3>{float(sum[0] / len), float(sum[1] / len), float(sum[2] / len)};
+    };
+
+    auto r = read_stl_binary(bytes(kivtest::binary_stl("torus", facets)));
+    ASSERT_NE(r.object, nullptr) << r.error;
+    const auto prims = primitives(r.object.get());
+    ASSERT_EQ(prims.size(), facets.size());
+    size_t smoothed = 0;
+    for (const auto &prim : prims) {
+        std::array<std::array<float, 3>, 3> key = {prim.corners[0].position, prim.corners[1].position,
+                                                   prim.corners[2].position};
+        std::sort(key.begin(), key.end());
+        const size_t f = by_corners.at(key);
+        for (const Corner &c : prim.corners) {
+            ASSERT_TRUE(c.hasnormal);
+            const std::array<float, 3> expect = reference(c.position, f);
+            EXPECT_GT(dot(expect, c.normal), std::cos(0.02)) << "facet " << f;
+            smoothed += dot(expect, facets[f].normal) < std::cos(0.02);
+        }
+    }
+    EXPECT_GT(smoothed, prims.size());  // most corners lean away from their facet's own normal
 }
 
 TEST(StlBinary, NonFiniteVertexRefusedNormalWithoutDirectionTakesTheWinding)
