@@ -127,6 +127,17 @@ unsigned nodeDistance(Node node)
     return static_cast<unsigned>(node) & 0xFFFF;
 }
 
+// Cost and length of each length's code as a node, to be added to the cost and distance
+// of a match.
+constexpr std::array<Node, kNiceLength + 1> makeLengthSteps()
+{
+    std::array<Node, kNiceLength + 1> table{};
+    for (unsigned length = kMinMatch; length <= kNiceLength; ++length)
+        table[length] = Node{kLengthEncoder[length].bits} << 32 | length << 16;
+    return table;
+}
+constexpr auto kLengthSteps = makeLengthSteps();
+
 // Pending output bits: the imploder's copy is taken into a local while a path is sent, so
 // that it stays in registers.
 struct Bits {
@@ -494,9 +505,9 @@ void refillWindow(Imploder &s)
     }
 }
 
-void relax(Node &node, unsigned cost, unsigned length, unsigned distance)
+// Takes `way` for node when it is cheaper.
+void relax(Node &node, Node way)
 {
-    const Node way = makeNode(cost, length, distance);
     node = way < (node & kCostMask) ? way : node;
 }
 
@@ -585,7 +596,7 @@ void parseBlock(Imploder &s)
         const unsigned p = s.pos + j;
         const Prefix key = prefixAt(s, p);
         const unsigned base = nodeCost(nodes[j]);
-        relax(nodes[j + 1], base + s.literals[key.bytes & 0xFF].bits, 1, 0);
+        relax(nodes[j + 1], makeNode(base + s.literals[key.bytes & 0xFF].bits, 1, 0));
         // Going on at the distance of the match that reached this node is never cheaper than
         // that match made longer, which is weighed already.
         unsigned shift = j - searched, skipped = 0;
@@ -637,9 +648,9 @@ void parseBlock(Imploder &s)
             const unsigned low = length == 2 ? 2 : s.lowBits;
             const unsigned first = length == 2 ? 2 : std::max(covered + 1, 3u);
             const unsigned last = std::min(length, room);
-            const unsigned reach = base + distanceBits(low, m.distance);
+            const Node reach = makeNode(base + distanceBits(low, m.distance), 0, m.distance);
             for (unsigned l = first; l <= last; ++l)
-                relax(nodes[j + l], reach + kLengthEncoder[l].bits, l, m.distance);
+                relax(nodes[j + l], reach + kLengthSteps[l]);
             covered = length;
         }
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kPiece = 4096;
 // The most text a reservation ahead may claim, and what is claimed beyond the bound that
 // the stored size gives.
-constexpr std::size_t kReserveCap = std::size_t{256} << 20;
+constexpr std::size_t kReserveCap = std::size_t{64} << 20;
 constexpr std::size_t kReserveSlack = 65536;
 
 std::int32_t little_endian_i32(const unsigned char *p)
