@@ -1,8 +1,9 @@
 // Reading the binary part format, versions 1 and 2, into a fresh object.
 //
-// Every count in the file is checked against the bytes that are really there before it
-// sizes anything: a block must hold exactly what its counts say, and loops end at the end
-// of the data, so a damaged file fails instead of allocating or looping on its word.
+// No count in the file sizes anything on its word: a block's records are converted as it is
+// decompressed, with room taken ahead only as far as its stored bytes can yield, a block must
+// hold exactly what its counts say, and loops end at the end of the data, so a damaged file
+// fails instead of allocating or looping on its word.
 #include "formats/kvb_format.h"
 #include "formats/part_file.h"
 #include "platform/large_pages.h"
