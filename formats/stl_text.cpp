@@ -169,7 +169,7 @@ struct Scanned {
 // float gives what a full conversion gives unless it lies about as close to half way between
 // two floats. None for those and for anything else, including forms a full conversion reads
 // differently.
-Scanned scan_short_number(const char *p, const char *end)
+[[gnu::always_inline]] inline Scanned scan_short_number(const char *p, const char *end)
 {
     static constexpr double powers[] = {
         1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
@@ -231,8 +231,9 @@ Scanned scan_short_number(const char *p, const char *end)
 }
 
 // Any number from first on, as a full conversion reads it. Values beyond the float range
-// become infinite, values below it zero or denormal.
-Scanned scan_full_number(const char *first, const char *end)
+// become infinite, values below it zero or denormal. Kept out of line: it is seldom needed,
+// and the lexer's loop stays small enough to take in the short path.
+[[gnu::noinline]] Scanned scan_full_number(const char *first, const char *end)
 {
     float value = 0.0f;
     auto [last, ec] = std::from_chars(first, end, value, std::chars_format::general);
@@ -257,8 +258,9 @@ Scanned scan_full_number(const char *first, const char *end)
     return {last, value};
 }
 
-// The number at p (after an optional sign), if any.
-Scanned scan_number(const char *p, const char *end)
+// The number at p (after an optional sign), if any. The short path is taken into the lexer's
+// loop: a call per number costs about as much as reading a short one.
+[[gnu::always_inline]] inline Scanned scan_number(const char *p, const char *end)
 {
     const char *first = p + (*p == '+' || *p == '-');
     if (first >= end || !(is_digit(*first) || *first == '.'))
