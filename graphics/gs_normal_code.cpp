@@ -87,13 +87,14 @@ uint16_t GSnormal_encode(const float n[3])
     if (!std::isfinite(horizontal) || !std::isfinite(y) || (horizontal == 0.0 && y == 0.0)) return 0;
     // The polar angle from +Y, in 256 steps over a half turn.
     static const Borders<258> polar(256);
-    const long b = settle(std::lround(estimate_angle(horizontal, y) * 256.0 / pi), 0, 256, horizontal, y,
+    // The guesses are rounded by truncating a positive sum: settle() makes up for any step.
+    const long b = settle(static_cast<long>(estimate_angle(horizontal, y) * 256.0 / pi + 0.5), 0, 256, horizontal, y,
                           [](long k, double v, double u) { return polar.reached(int(k), v, u); });
     if (b <= 0) return 1;
     if (b >= 256) return 2;
     // The azimuth from +X towards +Z, in 256 steps over a full turn; the borders repeat.
     static const Borders<256> azimuth(128);
-    long d = settle(std::lround(estimate_angle(z, x) * 128.0 / pi), -129, 129, z, x,
+    long d = settle(static_cast<long>(estimate_angle(z, x) * 128.0 / pi + 128.5) - 128, -129, 129, z, x,
                     [](long k, double v, double u) { return azimuth.reached(int(k & 255), v, u); });
     d &= 255;
     return static_cast<uint16_t>(256 * b + d);
