@@ -73,6 +73,24 @@ void FacetMesh::rehash(size_t slots)
     }
 }
 
+int FacetMesh::vertex(const float p[3], uint64_t h)
+{
+    const uint32_t x = bits(p[0]), y = bits(p[1]), z = bits(p[2]);
+    const size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    for (; slots_[i].index != 0; i = (i + 1) & mask) {
+        const Slot &s = slots_[i];
+        if (s.x == x && s.y == y && s.z == z) return static_cast<int>(s.index - 1);
+    }
+    const size_t index = vertices_.size() / 3;
+    vertices_.push_back(p[0]);
+    vertices_.push_back(p[1]);
+    vertices_.push_back(p[2]);
+    slots_[i] = {x, y, z, static_cast<uint32_t>(index + 1)};
+    if (2 * (index + 1) > slots_.size()) rehash(2 * slots_.size());
+    return static_cast<int>(index);
+}
+
 int FacetMesh::vertex(const float p[3])
 {
     return vertex(p, hash_of(p));
@@ -94,23 +112,6 @@ void FacetMesh::vertices(std::span<const float> xyz, std::span<int> out)
     }
 }
 
-int FacetMesh::vertex(const float p[3], uint64_t h)
-{
-    const uint32_t x = bits(p[0]), y = bits(p[1]), z = bits(p[2]);
-    const size_t mask = slots_.size() - 1;
-    size_t i = h & mask;
-    for (; slots_[i].index != 0; i = (i + 1) & mask) {
-        const Slot &s = slots_[i];
-        if (s.x == x && s.y == y && s.z == z) return static_cast<int>(s.index - 1);
-    }
-    const size_t index = vertices_.size() / 3;
-    vertices_.push_back(p[0]);
-    vertices_.push_back(p[1]);
-    vertices_.push_back(p[2]);
-    slots_[i] = {x, y, z, static_cast<uint32_t>(index + 1)};
-    if (2 * (index + 1) > slots_.size()) rehash(2 * slots_.size());
-    return static_cast<int>(index);
-}
 
 bool FacetMesh::full() const
 {

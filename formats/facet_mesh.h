@@ -62,7 +62,8 @@ private:
     };
     Record &record_for(int kind, const float color[3]);
     void rehash(size_t slots);
-    int vertex(const float p[3], uint64_t hash);
+    // Taken into the batch look-up's loop, where most look-ups happen.
+    [[gnu::always_inline]] inline int vertex(const float p[3], uint64_t hash);
 
     std::vector<float> vertices_;
     std::vector<float> normals_;
