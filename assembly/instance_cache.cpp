@@ -142,26 +142,28 @@ std::optional<std::string> LoadGSobjectInstanceCache::key(const char *file, cons
 
 GSobject *LoadGSobjectInstanceCache::decimated(const char *file, const char *options)
 {
-    std::lock_guard lock(mutex_);
-    Entry *e = entry(file, options);
-    if (!e)
-        return nullptr;
-    if (!e->simplified) {
-        e->simplified.reset(simplify(e->geometry.get()));
-        if (!e->simplified)
+    std::unique_ptr<GSobject, GSobjectDelete> source;
+    {
+        std::lock_guard lock(mutex_);
+        Entry *e = entry(file, options);
+        if (!e)
             return nullptr;
+        if (e->simplified)
+            return GSobject_newinstance(e->simplified.get());
+        source.reset(GSobject_newinstance(e->geometry.get()));
     }
-    return GSobject_newinstance(e->simplified.get());
-}
-
-void LoadGSobjectInstanceCache::keep_simplified(const char *file, const char *options,
-                                                GSobject *simplified)
-{
-    std::unique_ptr<GSobject, GSobjectDelete> kept(simplified);
+    std::unique_ptr<GSobject, GSobjectDelete> made(simplify(source.get()));
+    if (!made)
+        return nullptr;
     std::lock_guard lock(mutex_);
     Entry *e = entry(file, options);
-    if (e && !e->simplified)
-        e->simplified = std::move(kept);
+    // Forgotten meanwhile: the copy goes to the caller alone.
+    if (!e)
+        return made.release();
+    // Another thread may have simplified the same geometry meanwhile: one copy is kept.
+    if (!e->simplified)
+        e->simplified = std::move(made);
+    return GSobject_newinstance(e->simplified.get());
 }
 
 GSobject *LoadGSobjectInstanceCache::simplify(GSobject *geometry)

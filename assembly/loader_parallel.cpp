@@ -62,7 +62,6 @@ ParallelRead parallel_read(const std::vector<LoaderFactory *> &factories, const 
         const int result = loader->load(nullptr, nullptr, file, options, &geometry);
         if (result == LOADER_GEOMETRY && geometry) {
             r.geometry = geometry;
-            r.simplified = LoadGSobjectInstanceCache::simplify(geometry);
             r.basename = base;
             return r;
         }
@@ -74,7 +73,6 @@ ParallelRead parallel_read(const std::vector<LoaderFactory *> &factories, const 
 void adopt_parallel_read(const char *file, const char *options, ParallelRead r)
 {
     std::unique_ptr<GSobject, void (*)(GSobject *)> geometry(r.geometry, &GSobject_delete);
-    std::unique_ptr<GSobject, void (*)(GSobject *)> simplified(r.simplified, &GSobject_delete);
     if (!geometry)
         return;
     LoadGSobjectInstanceCache &cache = instance_cache();
@@ -86,8 +84,6 @@ void adopt_parallel_read(const char *file, const char *options, ParallelRead r)
     } else {
         cache.store(file, options, r.basename.c_str(), geometry.get());
     }
-    if (simplified)
-        cache.keep_simplified(file, options, simplified.release());
 }
 
 }  // namespace kiv::assembly

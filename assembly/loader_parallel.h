@@ -26,12 +26,9 @@ struct ParallelFactories {
 };
 ParallelFactories parallel_factories(const char *type);
 
-// What one read produced: the geometry, its simplified copy (made along with the read, so
-// that the activation under the geometry lock finds it ready; both owned by the caller) and
-// the loader's basename.
+// What one read produced: the geometry (owned by the caller) and the loader's basename.
 struct ParallelRead {
     GSobject *geometry = nullptr;
-    GSobject *simplified = nullptr;
     std::string basename;
 };
 

@@ -45,6 +45,9 @@ int refresh_visibility(_object *o);
 // (and the pivot unless told otherwise), under the assembly's geometry lock. The old one is
 // detached, not deleted.
 void replace_node(_object *o, GSobject *g, bool keep_pivot);
+// Tells every graphics object of o what it stands for; while only envelopes are drawn, a
+// selected object's are drawn in full, as selecting did to the old ones.
+void tag_nodes(_object *o);
 // The part's (or face's) level that owns graphics object g, or null.
 _geometry *level_of(_object *o, GSobject *g);
 
@@ -57,8 +60,6 @@ namespace kiv::env {
 // graphics object (null on failure); for other types, whose files are assemblies, ok alone
 // tells success.
 GSobject *load_level_file(_object *o, _geometry *level, bool &ok);
-// A decimated copy of the geometry just loaded for level, or null.
-GSobject *decimated_copy(_object *o, _geometry *level);
 
 // The file the load of a level tries first, as joined to the assembly's directory, with the
 // loader type (empty: by suffix) and parameters its description names.

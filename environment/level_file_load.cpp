@@ -154,14 +154,4 @@ std::optional<FileRequest> first_file_request(_object *o, _geometry *level)
                        d.params ? std::optional<std::string>(d.params) : std::nullopt};
 }
 
-GSobject *decimated_copy(_object *o, _geometry *level)
-{
-    if (empty(level->part.name))
-        return nullptr;
-    KivAssembly *a = GetAssembly(o);
-    char path[QEL_PATH_MAX];
-    pathname_join(path, level->part.name, a ? RootGetAssyPath(a) : nullptr, nullptr);
-    return static_cast<GSobject *>(loader_decimated(a, path, level->part.params));
-}
-
 }  // namespace kiv::env

@@ -10,6 +10,7 @@
 #include <kivctrl/ve_env.h>
 
 #include "environment/binding_internal.h"
+#include "environment/coarse_levels.h"
 #include "environment/geo_data.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ int load_levels(_object *o)
 {
     int result = 0;
     const auto *shape = static_cast<const _geom_params *>(o->vars.getvalue("_GEOM_PARAMS"));
-    // Levels may be added while loading (the decimated copy): count afresh each time.
+    // Levels may be added while loading (the coarse copy): count afresh each time.
     for (int i = 1; i <= o->geolist.count(); ++i) {
         _geometry *level = o->geolist.get(i);
         GSobject *g = nullptr;
@@ -65,16 +66,8 @@ int load_levels(_object *o)
             g = kiv::env::load_level_file(o, level, ok);
             if (level->threshold == 0.0f)
                 level->threshold = 8.0f;
-            if (g) {
-                if (GSobject *copy = kiv::env::decimated_copy(o, level)) {
-                    obj_set_usage(o, 1);
-                    _geometry *extra = nullptr;
-                    if (obj_set_file(o, nullptr, extra, 16.0f) == 0)
-                        extra->handle = copy;
-                    else
-                        GSobject_delete(copy);
-                }
-            }
+            if (g)
+                kiv::env::make_coarse_level(o, level);
         }
         if (g && level->handle && level->handle != g && level->handle != o->gsobject)
             kiv::env::delete_node(level->handle);
@@ -130,21 +123,12 @@ void finish_part(_object *o)
         VE_load_face(f);
 }
 
-// Every graphics object of o is told what it stands for, then the object's state and
-// attributes are applied to them. A selected object's new graphics objects get what selecting
-// gave the old ones: drawn in full while only envelopes are drawn, and the select display.
+// The object's state and attributes are applied to its graphics objects. A selected object's
+// new graphics objects get what selecting gave the old ones: the select display.
 void common_tail(_object *o)
 {
-    const int type = kiv::env::graphics_type(o);
     const bool selected = sel_countobj() > 0 && sel_findobj(o) > 0;
-    const bool envelopes_only = env_get_onlydrawenvelopes() != 0;
-    for (GSobject *g : kiv::env::geometry_nodes(o)) {
-        if (GSobject_kind(g) != GS_KIND_OBJECT)
-            continue;
-        GSobject_setobjecttype(g, type);
-        if (envelopes_only)
-            GSobject_setoverrideenvelope(g, selected);
-    }
+    kiv::env::tag_nodes(o);
     VE_set_up_all_geo_data(o);
     VE_activate_obj(o);
     kiv::env::push_material(o);
@@ -174,6 +158,20 @@ int load_assembly_levels(_object *o)
 }
 
 }  // namespace
+
+void kiv::env::tag_nodes(_object *o)
+{
+    const int type = graphics_type(o);
+    const bool envelopes_only = env_get_onlydrawenvelopes() != 0;
+    const bool selected = envelopes_only && sel_countobj() > 0 && sel_findobj(o) > 0;
+    for (GSobject *g : geometry_nodes(o)) {
+        if (GSobject_kind(g) != GS_KIND_OBJECT)
+            continue;
+        GSobject_setobjecttype(g, type);
+        if (envelopes_only)
+            GSobject_setoverrideenvelope(g, selected);
+    }
+}
 
 int VE_load_obj(_object *o)
 {

@@ -4,7 +4,8 @@
 // has moved. Files are read and parsed without the geometry lock (the next ones on a few
 // threads of their own); the lock is held while the worker collects or orders objects and
 // while it applies an activation, so the window thread skips a frame rather than see a part
-// half replaced.
+// half replaced. Coarse levels of detail wait until every part's own geometry is in; then
+// they are simplified on the same threads and added part by part under the lock.
 #include "environment/load_worker.h"
 
 #include <kivctrl/gsobject.h>
@@ -17,12 +18,14 @@
 #include "assembly/instance_cache.h"
 #include "assembly/loader_parallel.h"
 #include "environment/binding_internal.h"
+#include "environment/coarse_levels.h"
 #include "environment/load_order.h"
 #include "environment/read_ahead.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,7 +60,7 @@ bool cached(const FileRequest &r)
 
 std::atomic<unsigned> read_ahead_threads{std::max(1u, std::thread::hardware_concurrency())};
 
-class LoadWorker final : public MsgHandlerImp {
+class LoadWorker final : public MsgHandlerImp, public kiv::env::CoarseLevelSink {
 public:
     LoadWorker(_object *start, std::shared_ptr<std::atomic<int>> stop)
         : start_(start), assembly_(GetAssembly(start)), stop_(std::move(stop)),
@@ -83,6 +86,7 @@ public:
         case MSG_OBJ_FREEING: {
             std::lock_guard lock(list_mutex_);
             std::erase_if(list_, [&](const LoadEntry &e) { return e.o == data; });
+            std::erase(coarse_, static_cast<_object *>(data));
             break;
         }
         default:
@@ -91,8 +95,17 @@ public:
         return 0;
     }
 
+    void defer(_object *o) override
+    {
+        std::lock_guard lock(list_mutex_);
+        coarse_.push_back(o);
+    }
+
+    // Loads every deferred part; the coarse levels those loads leave are made by
+    // add_coarse_levels.
     void run()
     {
+        const kiv::env::DeferCoarseLevels defer(*this);
         msg_send(MSG_LOAD_STARTED, nullptr, 0);
         if (!stopped() && lock()) {
             collect();
@@ -122,7 +135,59 @@ public:
         }
     }
 
+    void add_coarse_levels()
+    {
+        if (stopped() || !lock())
+            return;
+        std::set<kiv::env::CoarseSource> sources;
+        {
+            std::lock_guard guard(list_mutex_);
+            for (_object *o : coarse_) {
+                for (kiv::env::CoarseSource &s : kiv::env::pending_coarse_sources(o, *this))
+                    sources.insert(std::move(s));
+            }
+        }
+        unlock();
+        simplify_all({sources.begin(), sources.end()});
+        while (!stopped() && lock()) {
+            _object *o = nullptr;
+            {
+                std::lock_guard guard(list_mutex_);
+                if (!coarse_.empty()) {
+                    o = coarse_.front();
+                    coarse_.pop_front();
+                }
+            }
+            if (o)
+                kiv::env::add_coarse_levels(o, *this);
+            unlock();
+            if (!o)
+                break;
+        }
+    }
+
 private:
+    // Simplifies every source into the instance cache, on this thread and as many others as
+    // read ahead, stopping early when asked to.
+    void simplify_all(const std::vector<kiv::env::CoarseSource> &sources)
+    {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < sources.size() && !stopped(); i = next++)
+                kiv::env::prepare_coarse_level(sources[i]);
+        };
+        const std::size_t helpers =
+            std::min<std::size_t>(threads_, sources.size() > 0 ? sources.size() - 1 : 0);
+        std::vector<std::jthread> pool;
+        try {
+            for (std::size_t i = 0; i < helpers; ++i)
+                pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            // Fewer threads simply leave more to this one.
+        }
+        work();
+    }
+
     bool stopped() const { return stop_->load() != 0; }
 
     // Takes the geometry lock, giving up when a stop is asked for meanwhile: the one who
@@ -272,6 +337,7 @@ private:
     // The list, against deletions reported from other threads.
     std::mutex list_mutex_;
     std::vector<LoadEntry> list_;
+    std::deque<_object *> coarse_;  // parts owed their coarse levels, in load order
     kiv::env::ReadAhead read_ahead_;
     std::set<std::string> looked_at_;  // part names the read-ahead has considered
 };
@@ -365,8 +431,9 @@ bool kiv::env::start_geometry_worker(_object *o)
     try {
         std::thread t([w, a, ended, &all] {
             w->run();
-            msg_handler_unregister(w);
             msg_send(MSG_LOAD_FINISHED, nullptr, 0);
+            w->add_coarse_levels();
+            msg_handler_unregister(w);
             delete w;
             ended->store(true);
             all.end(a);

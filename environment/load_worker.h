@@ -5,9 +5,10 @@ class _object;
 
 namespace kiv::env {
 
-// Starts a thread that loads the deferred parts of o's subtree, biggest-looking first. The
-// assembly's load-complete event is reset before the thread starts and set again when the
-// last of its loaders ends. False when no thread could be started.
+// Starts a thread that loads the deferred parts of o's subtree, biggest-looking first, sends
+// the load-finished message once every part's geometry is in, then makes the parts' coarse
+// levels of detail. The assembly's load-complete event is reset before the thread starts and
+// set again when the last of its loaders ends. False when no thread could be started.
 bool start_geometry_worker(_object *o);
 
 // How many threads read the next part files ahead of each loader: one per core unless set;

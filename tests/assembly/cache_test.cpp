@@ -3,8 +3,11 @@
 #include "probe_fixture.h"
 #include "support/bus_recorder.h"
 
+#include "graphics/gs_object.h"
+
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +153,31 @@ TEST_F(ProbeTest, DecimatedCopyIsBuiltOnceAndHandedOutAsInstances)
     GSobject_delete(first);
     GSobject_delete(second);
     db_delete_assembly(assy);
+}
+
+// Threads that ask for the same copy at once may each simplify the geometry, but the cache
+// keeps one: every instance handed out, then and later, shares its mesh.
+TEST_F(ProbeTest, DecimatedCopiesAskedForAtOnceShareOneMesh)
+{
+    const std::string file = probe("race.prb", "HIGH 0 0 0");
+    ASSERT_EQ(load(file), 2);
+    std::vector<GSobject *> copies(4, nullptr);
+    {
+        std::vector<std::jthread> threads;
+        for (GSobject *&copy : copies)
+            threads.emplace_back([&] {
+                copy = static_cast<GSobject *>(loader_decimated(nullptr, file.c_str(), nullptr));
+            });
+    }
+    copies.push_back(static_cast<GSobject *>(loader_decimated(nullptr, file.c_str(), nullptr)));
+    std::set<const void *> meshes;
+    for (GSobject *copy : copies) {
+        ASSERT_NE(copy, nullptr);
+        meshes.insert(static_cast<ADT_Object *>(copy)->mesh.get());
+    }
+    EXPECT_EQ(meshes.size(), 1u);
+    for (GSobject *copy : copies)
+        GSobject_delete(copy);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // requests for missing files, assembly files of groups, deferred activation.
 #include "tests/environment/bind_fixture.h"
 #include "tests/environment/locator.h"
+#include "support/bus_recorder.h"
 
 #include <kivctrl/loader.h>
 #include <kivctrl/placement.h>
@@ -11,13 +12,18 @@
 
 #include "graphics/gs_object.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -349,6 +355,134 @@ TEST_F(PartLoadTest, DeferredActivationsApplyWhenBackgroundLoadingIsOn)
     EXPECT_EQ(off->active, 0);
     EXPECT_EQ(on->vars.find("_ACTIVE"), 0);
     EXPECT_EQ(off->vars.find("_ACTIVE"), 0);
+}
+
+// A background load brings in every part's own geometry first; the coarse levels follow,
+// made as a load on the window thread makes them, before the loader ends.
+TEST_F(PartLoadTest, BackgroundLoadsAddCoarseLevelsOnceAllGeometryIsIn)
+{
+    write("a.tpart", "faces 3 size 2");
+    write("b.tpart", "faces 2 size 1");
+    _object *a1 = part_with_file(root, "a1", "a.tpart");
+    _object *a2 = part_with_file(root, "a2", "a.tpart");
+    _object *b = part_with_file(root, "b", "b.tpart");
+    for (_object *o : {a1, a2, b})
+        o->vars.add("_ACTIVE", reinterpret_cast<void *>(std::intptr_t{1}));
+    // When the loader reports the load finished, every part shows its file's geometry and
+    // none has its coarse level yet.
+    kivtest::BusRecorder finished{std::set<short>{MSG_LOAD_FINISHED},
+                         [&](short, void *, std::intptr_t) {
+                             std::string levels;
+                             for (_object *o : {a1, a2, b})
+                                 levels += std::to_string(o->active) + ":" +
+                                           std::to_string(o->geolist.count()) + " ";
+                             return levels;
+                         }};
+    env_set_threading(true);
+    VE_build_tree(root);
+    env_set_threading(false);
+    assy->WaitForGeometryLoad();
+    ASSERT_EQ(finished.messages().size(), 1u);
+    EXPECT_EQ(finished.messages()[0].note, "1:1 1:1 1:1 ");
+    for (_object *o : {a1, a2, b}) {
+        ASSERT_EQ(o->geolist.count(), 2) << o->name;
+        _geometry *coarse = o->geolist.get(2);
+        EXPECT_FLOAT_EQ(coarse->threshold, 16.0f);
+        EXPECT_EQ(coarse->part.name, nullptr);
+        ASSERT_NE(coarse->handle, nullptr);
+        EXPECT_FALSE(GSobject_getvisibility(coarse->handle));
+        EXPECT_STREQ(GSobject_getname(coarse->handle), o->name);
+        EXPECT_EQ(handle_to_obj(coarse->handle, nullptr, false), o);
+        EXPECT_EQ(o->gsobject, o->geolist.get(1)->handle);
+        EXPECT_EQ(o->usage, 1);
+    }
+    // Instances of one file share one simplified mesh.
+    EXPECT_EQ(mesh_of(a1->geolist.get(2)->handle), mesh_of(a2->geolist.get(2)->handle));
+    EXPECT_EQ(parts.reads, 2);
+
+    // Loading again on the window thread neither doubles the coarse level nor loses it.
+    obj_set_active(a1, 0);
+    EXPECT_EQ(obj_set_active(a1, 1), 0);
+    EXPECT_EQ(a1->geolist.count(), 2);
+}
+
+// Holds the loader in its load-finished message, before the coarse levels, until release().
+struct FinishedGate : MsgHandlerImp {
+    FinishedGate() { msg_handler_register(this); }
+    ~FinishedGate() override { msg_handler_unregister(this); }
+    const char *name() override { return "test finished gate"; }
+    int handle(short code, void *, std::intptr_t) override
+    {
+        if (code == MSG_LOAD_FINISHED) {
+            std::unique_lock lock(mutex);
+            reached = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        return 0;
+    }
+    void wait_reached()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return reached; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+};
+
+class CoarseLevelTimingTest : public PartLoadTest {
+protected:
+    void SetUp() override
+    {
+        PartLoadTest::SetUp();
+        for (const char *name : {"p0", "p1", "p2"}) {
+            write(std::string(name) + ".tpart", "faces 3 size 1");
+            _object *p = part_with_file(root, name, (std::string(name) + ".tpart").c_str());
+            p->vars.add("_ACTIVE", reinterpret_cast<void *>(std::intptr_t{1}));
+            loaded.push_back(p);
+        }
+        env_set_threading(true);
+        VE_build_tree(root);
+        env_set_threading(false);
+        gate.wait_reached();
+    }
+    void TearDown() override
+    {
+        gate.release();
+        PartLoadTest::TearDown();
+    }
+    FinishedGate gate;
+    std::vector<_object *> loaded;
+};
+
+// A part deleted once its geometry is in but before its coarse level is skipped; the others
+// still get theirs.
+TEST_F(CoarseLevelTimingTest, APartDeletedBeforeItsCoarseLevelIsSkipped)
+{
+    ASSERT_TRUE(assy->AccessGeometryWait());
+    EXPECT_EQ(db_delete_obj(loaded[1]), 0);
+    assy->ReleaseGeometry();
+    gate.release();
+    assy->WaitForGeometryLoad();
+    EXPECT_EQ(loaded[0]->geolist.count(), 2);
+    EXPECT_EQ(loaded[2]->geolist.count(), 2);
+}
+
+// Deleting the assembly then stops the loader before any coarse level; deletion waits for it.
+TEST_F(CoarseLevelTimingTest, DeletingTheAssemblyStopsTheCoarseLevels)
+{
+    auto deleted = std::async(std::launch::async, [this] { db_delete_assembly(assy); });
+    EXPECT_EQ(deleted.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    gate.release();
+    deleted.get();
+    assy = nullptr;
 }
 
 }  // namespace
