@@ -162,6 +162,7 @@ struct Refresh {
     _object *g;
     _object *twin;
     kiv::env::NameTable table;
+    std::vector<char> waiting;  // per table entry: a component of g not matched yet
     std::vector<std::pair<_object *, _object *>> pairs;  // (object, twin object), parents first
     int marked = 0;
     int matched = 0;
@@ -176,7 +177,7 @@ struct Refresh {
             std::string n = kiv::env::component_name(o);
             if (n.empty() || !table.add(std::move(n), o))
                 return true;
-            o->vars.add("NODEMARK", mark_value);
+            waiting.push_back(1);
             ++marked;
             return true;
         });
@@ -199,8 +200,9 @@ struct Refresh {
             const std::string n =
                 x->sourceid == twin->sourceid ? kiv::env::component_name(x) : std::string();
             if (!n.empty()) {
-                if ((o = table.find(n))) {
-                    if (o->vars.remove("NODEMARK"))
+                if (const std::size_t at = table.position(n); at != table.npos) {
+                    o = table.entries()[at].second;
+                    if (at < waiting.size() && std::exchange(waiting[at], 0))
                         ++matched;
                 } else if (parent) {
                     o = make_like(parent, x);
@@ -248,8 +250,9 @@ struct Refresh {
         if (matched >= marked)
             return;
         std::vector<_object *> gone;
-        for (auto &[n, o] : table.entries()) {
-            if (o != g && o->vars.find("NODEMARK"))
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            _object *o = table.entries()[i].second;
+            if (o != g && waiting[i])
                 gone.push_back(o);
         }
         // Deepest first, so that an object's children have found their place before it goes.
@@ -263,7 +266,6 @@ struct Refresh {
         std::sort(by_depth.begin(), by_depth.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
         for (auto &[depth, o] : by_depth) {
-            o->vars.remove("NODEMARK");
             std::vector<_object *> kids;
             OBJLIST_ITER it(o->children);
             while (it.next()) {
@@ -319,7 +321,7 @@ void refresh_component(_object *g)
     if (!twin->geolist.isempty())
         load_level_file(twin, twin->geolist.get(1), ok);
     if (ok) {
-        Refresh r{g, twin, {}, {}, 0, 0};
+        Refresh r{g, twin, {}, {}, {}, 0, 0};
         r.mark();
         r.match();
         r.settle();

@@ -33,12 +33,21 @@ public:
         return true;
     }
 
-    _object *find(std::string_view n) const
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The position of n in entries(), or npos.
+    std::size_t position(std::string_view n) const
     {
         if (slots_.empty())
-            return nullptr;
+            return npos;
         const std::uint32_t e = slots_[probe(n, std::hash<std::string_view>{}(n))];
-        return e != 0 ? entries_[e - 1].second : nullptr;
+        return e != 0 ? e - 1 : npos;
+    }
+
+    _object *find(std::string_view n) const
+    {
+        const std::size_t at = position(n);
+        return at != npos ? entries_[at].second : nullptr;
     }
 
     // In the order they were entered.

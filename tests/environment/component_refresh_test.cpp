@@ -226,7 +226,6 @@ TEST_F(RefreshTest, SurvivorsTakeTheFileNewOnesComeAndVanishedOnesGo)
     EXPECT_EQ(child(g, "c"), c);
     EXPECT_EQ(child(g, "user's own"), keep_below_b);
     EXPECT_TRUE(at(world(c), 10, 5, 0));
-    EXPECT_EQ(c->vars.find("NODEMARK"), 0);
     // d is new, under the group, and was loaded in the same call.
     _object *d = child(g, "d");
     ASSERT_NE(d, nullptr);
