@@ -41,6 +41,23 @@ void attach(_object *o, GSobject *copy)
 
 namespace kiv::env {
 
+namespace {
+
+// Adds the coarse copy of level's geometry as a level of o; false when there is none.
+bool add_copy_of(_object *o, _geometry *level)
+{
+    const std::optional<CoarseSource> source = coarse_source(o, level);
+    if (!source)
+        return false;
+    void *copy = loader_decimated(GetAssembly(o), source->file.c_str(), source->params_text());
+    if (!copy)
+        return false;
+    attach(o, static_cast<GSobject *>(copy));
+    return true;
+}
+
+}  // namespace
+
 std::optional<CoarseSource> coarse_source(_object *o, _geometry *level)
 {
     if (!level->part.name || !*level->part.name)
@@ -74,11 +91,7 @@ void make_coarse_level(_object *o, _geometry *level)
         return;
     }
     o->vars.remove(kPending);
-    const std::optional<CoarseSource> source = coarse_source(o, level);
-    if (!source)
-        return;
-    if (void *copy = loader_decimated(GetAssembly(o), source->file.c_str(), source->params_text()))
-        attach(o, static_cast<GSobject *>(copy));
+    add_copy_of(o, level);
 }
 
 std::vector<CoarseSource> pending_coarse_sources(_object *o, const CoarseLevelSink &s)
@@ -105,16 +118,8 @@ void add_coarse_levels(_object *o, const CoarseLevelSink &s)
     bool added = false;
     for (int i = 1; i <= n; ++i) {
         _geometry *level = o->geolist.get(i);
-        if (!level->handle)
-            continue;
-        const std::optional<CoarseSource> source = coarse_source(o, level);
-        if (!source)
-            continue;
-        void *copy = loader_decimated(GetAssembly(o), source->file.c_str(), source->params_text());
-        if (!copy)
-            continue;
-        attach(o, static_cast<GSobject *>(copy));
-        added = true;
+        if (level->handle && add_copy_of(o, level))
+            added = true;
     }
     if (!added)
         return;

@@ -15,8 +15,8 @@ struct _geometry;
 
 namespace kiv::env {
 
-// What a part's coarse level is made from: its first level's file as joined to the assembly's
-// directory, and the file's parameters.
+// What a coarse level is made from: the file of the level it simplifies, as joined to the
+// assembly's directory, and the file's parameters.
 struct CoarseSource {
     std::string file;
     std::optional<std::string> params;
@@ -25,7 +25,6 @@ struct CoarseSource {
     {
         return file != o.file ? file < o.file : params < o.params;
     }
-    bool operator==(const CoarseSource &o) const = default;
 };
 // Nothing when level names no file.
 std::optional<CoarseSource> coarse_source(_object *o, _geometry *level);

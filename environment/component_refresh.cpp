@@ -162,10 +162,10 @@ struct Refresh {
     _object *g;
     _object *twin;
     kiv::env::NameTable table;
-    std::vector<char> waiting;  // per table entry: a component of g not matched yet
+    // Per entry of the table as mark() left it: a component of g not matched yet.
+    std::vector<char> waiting;
     std::vector<std::pair<_object *, _object *>> pairs;  // (object, twin object), parents first
-    int marked = 0;
-    int matched = 0;
+    std::size_t matched = 0;
     bool moved = false;  // some object moved or was made while matching
 
     // The group's own components, each under its name; the first of a name is kept.
@@ -178,7 +178,6 @@ struct Refresh {
             if (n.empty() || !table.add(std::move(n), o))
                 return true;
             waiting.push_back(1);
-            ++marked;
             return true;
         });
     }
@@ -247,7 +246,7 @@ struct Refresh {
 
     void sweep()
     {
-        if (matched >= marked)
+        if (matched >= waiting.size())
             return;
         std::vector<_object *> gone;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
@@ -321,7 +320,7 @@ void refresh_component(_object *g)
     if (!twin->geolist.isempty())
         load_level_file(twin, twin->geolist.get(1), ok);
     if (ok) {
-        Refresh r{g, twin, {}, {}, {}, 0, 0};
+        Refresh r{g, twin, {}, {}, {}, 0};
         r.mark();
         r.match();
         r.settle();

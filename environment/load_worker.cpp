@@ -5,7 +5,7 @@
 // threads of their own); the lock is held while the worker collects or orders objects and
 // while it applies an activation, so the window thread skips a frame rather than see a part
 // half replaced. Coarse levels of detail wait until every part's own geometry is in; then
-// they are simplified on the same threads and added part by part under the lock.
+// they are simplified on as many threads as read ahead and added part by part under the lock.
 #include "environment/load_worker.h"
 
 #include <kivctrl/gsobject.h>

@@ -47,8 +47,6 @@ public:
     long tell() override;
     // Bytes of text not yet read.
     unsigned long remaining() const { return static_cast<unsigned long>(buffer_.size()) - static_cast<unsigned long>(position_); }
-    // The remaining() bytes not yet read, in place; valid while the reader lives and is not read.
-    const char *unread() const { return buffer_.data() + position_; }
 
 private:
     void fail() { damaged_ = true; err_ = 1; }
