@@ -45,6 +45,10 @@ constexpr unsigned kPairHashBits = 10;
 constexpr unsigned kPairLinks = kMaxShortDistance;
 // How many chain entries one search visits at most.
 constexpr unsigned kMaxChain = 256;
+// The same for the search one position past a searched one, where a lazy parse would look
+// again. Its walks start inside the repeats just found, so their chains are the longest,
+// yet they seldom find anything longer than the match already in hand.
+constexpr unsigned kSecondChain = 8;
 // After a search whose longest match is shorter than this the next position is searched
 // too, as a literal is likely to be sent there.
 constexpr unsigned kShortMatch = 3;
@@ -349,9 +353,10 @@ Match findPair(const Imploder &s, unsigned p, unsigned reach, const Prefix &key)
 }
 
 // Adds to `found` the matches from the chain starting at `candidate` longer than `best`
-// (and each longer than the one before), nearest first. Returns the new count.
+// (and each longer than the one before), nearest first, walking at most `maxChain` links.
+// Returns the new count.
 unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned best,
-                     Match (&found)[kMaxCandidates], unsigned count)
+                     unsigned maxChain, Match (&found)[kMaxCandidates], unsigned count)
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     const std::uint8_t *here = s.window + p;
@@ -364,7 +369,7 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
     const unsigned lowest = p - std::min(p, s.dictionary);
     if (p - candidate - 1 >= s.dictionary)
         return count;
-    for (unsigned chain = kMaxChain;;) {
+    for (unsigned chain = maxChain;;) {
         const std::uint8_t *there = s.window + candidate;
         if ((load32(there + at) & mask) == key) {
             const unsigned length = commonLength(there, here, limit);
@@ -438,9 +443,11 @@ bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
 
 // Matches for position p, whose prefix is `key`, nearest first, each longer than the one
 // before: together they give the nearest match of every length up to the longest found.
-// Every position below p, and none above, is in the hash tables. Returns how many there
-// are; they start at found[0] when a pair is among them, else at found[1].
-unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[kMaxCandidates])
+// Every position below p, and none above, is in the hash tables; the hash chain is walked
+// for at most `maxChain` links. Returns how many there are; they start at found[0] when a
+// pair is among them, else at found[1].
+unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChain,
+              Match (&found)[kMaxCandidates])
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     found[0] = {};
@@ -455,7 +462,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[k
         unsigned best = 2;
         unsigned candidate = s.head3[key.hash3];
         if (!startsRun(bytes))
-            count = findInChain(s, p, candidate, best, found, count);
+            count = findInChain(s, p, candidate, best, maxChain, found, count);
         else {
             const unsigned run = 1 + commonLength(here, here + 1, limit - 1);
             // In a run the run itself gives the match at distance 1.
@@ -601,7 +608,7 @@ void parseBlock(Imploder &s)
         // that match made longer, which is weighed already.
         unsigned shift = j - searched, skipped = 0;
         if (search[j] != kNo) {
-            count = find(s, p, key, found);
+            count = find(s, p, key, search[j] == kSecond ? kSecondChain : kMaxChain, found);
             matches = found + (found[0].length == 0);
             searched = j;
             searchedCost = base;

@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,24 +108,25 @@ void explodeBench(benchmark::State &state) {
                  (state.range(1) == DCL_ASCII ? " ascii" : " binary"));
 }
 
-void implodeArgs(benchmark::internal::Benchmark *b) {
+// Ours and the peer's run one after the other on each case, so that both meet the machine
+// in the same state and their ratio holds even when its speed drifts over the whole run.
+const bool registered = [] {
+  auto pair = [](const char *what, auto ours, auto peer, std::vector<std::int64_t> args) {
+    for (bool isOurs : {true, false})
+      benchmark::RegisterBenchmark((std::string(what) + (isOurs ? "/ours" : "/peer")).c_str(),
+                                   isOurs ? ours : peer)
+          ->Args(args)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+  };
+  for (int which : {kSource, kBinaryStl, kAsciiStl})
+    pair("explode", explodeBench<true>, explodeBench<false>, {which, DCL_BINARY});
+  pair("explode", explodeBench<true>, explodeBench<false>, {kSource, DCL_ASCII});
   for (int which :
        {kSource, kBinaryStl, kAsciiStl, kKvbVertices, kKvbCorners, kFloatGrid, kRandom, kRuns})
     for (int dict : {1024, 2048, 4096})
-      b->Args({which, dict});
-  b->Unit(benchmark::kMillisecond)->MinTime(1.0);
-}
-
-void explodeArgs(benchmark::internal::Benchmark *b) {
-  for (int which : {kSource, kBinaryStl, kAsciiStl})
-    b->Args({which, DCL_BINARY});
-  b->Args({kSource, DCL_ASCII});
-  b->Unit(benchmark::kMillisecond)->MinTime(1.0);
-}
-
-BENCHMARK(explodeBench<true>)->Name("explode/ours")->Apply(explodeArgs);
-BENCHMARK(explodeBench<false>)->Name("explode/peer")->Apply(explodeArgs);
-BENCHMARK(implodeBench<true>)->Name("implode/ours")->Apply(implodeArgs);
-BENCHMARK(implodeBench<false>)->Name("implode/peer")->Apply(implodeArgs);
+      pair("implode", implodeBench<true>, implodeBench<false>, {which, dict});
+  return true;
+}();
 
 }  // namespace
