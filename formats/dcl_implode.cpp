@@ -55,13 +55,26 @@ constexpr unsigned kShortMatch = 3;
 // A search whose longest match is shorter than this is followed by one at the next position,
 // as a lazy parse would look there; longer matches are seldom bettered by starting later.
 constexpr unsigned kLazyLimit = 8;
-// A match at least this long ends the block and is taken as it stands: little can be
-// gained around it, and weighing every length of it at every position is slow on long
-// repeats.
+// A match at least niceLength(dictionary) long ends the block and is taken as it stands:
+// little can be gained around it, and weighing every length of it at every position is slow
+// on long repeats. The smaller dictionaries, chosen for speed, take matches so from 8 or 16
+// bytes on; the largest one, from this length.
 constexpr unsigned kNiceLength = 32;
 // Candidates kept per position: each longer and farther than the one before.
 constexpr unsigned kMaxCandidates = 16;
 constexpr std::uint16_t kUnreached = 0xFFFF;
+
+// The parse is compiled for each dictionary size, so that its size, the low distance bits
+// and the nice length are constants in the loops.
+constexpr unsigned niceLength(unsigned dictionary)
+{
+    return dictionary / 128;
+}
+constexpr unsigned lowBitsOf(unsigned dictionary)
+{
+    return static_cast<unsigned>(std::countr_zero(dictionary)) - 6;
+}
+static_assert(niceLength(kMaxDictionary) == kNiceLength);
 // Which positions of a block are searched for matches: those where a lazy parse would look
 // (the block start, the end of each longest match found, the position after a literal, and
 // the one after each of those when its match is short); the others take the matches of the
@@ -174,7 +187,6 @@ struct Imploder {
     unsigned pos;       // next position to code
     unsigned end;       // bytes in the window
     unsigned inserted;  // positions below this are in the hash tables
-    unsigned dictionary;
     unsigned lowBits;
     bool ascii;
     bool exhausted;
@@ -355,6 +367,7 @@ Match findPair(const Imploder &s, unsigned p, unsigned reach, const Prefix &key)
 // Adds to `found` the matches from the chain starting at `candidate` longer than `best`
 // (and each longer than the one before), nearest first, walking at most `maxChain` links.
 // Returns the new count.
+template <unsigned Dictionary>
 unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned best,
                      unsigned maxChain, Match (&found)[kMaxCandidates], unsigned count)
 {
@@ -366,8 +379,8 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
     std::uint32_t mask = 0xFFFFFF;
     std::uint32_t key = load32(here) & mask;
     // Each link must lead further back but stay at or above `lowest`: one unsigned compare.
-    const unsigned lowest = p - std::min(p, s.dictionary);
-    if (p - candidate - 1 >= s.dictionary)
+    const unsigned lowest = p - std::min(p, Dictionary);
+    if (p - candidate - 1 >= Dictionary)
         return count;
     for (unsigned chain = maxChain;;) {
         const std::uint8_t *there = s.window + candidate;
@@ -395,12 +408,13 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
 // As findInChain for a position in a run of `run` equal bytes. The chains hold only the
 // first position of each run, so a candidate run at least as long is aligned with this one
 // at its end, where the match that goes on past the run starts.
+template <unsigned Dictionary>
 unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigned run,
                       unsigned best, Match (&found)[kMaxCandidates], unsigned count)
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     const std::uint8_t *here = s.window + p;
-    for (unsigned chain = kMaxChain; p - candidate - 1 < s.dictionary;) {
+    for (unsigned chain = kMaxChain; p - candidate - 1 < Dictionary;) {
         const std::uint8_t *there = s.window + candidate;
         const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
                                    ? 1 + commonLength(there, there + 1, p + run - candidate - 1)
@@ -425,19 +439,28 @@ unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigne
 
 // Whether position p, whose prefix is `key`, has no match: neither chain's first link
 // agrees with it nor leads to a second one in reach, and it is not in a run. Most positions
-// of data that does not compress are settled so, without a branch on each link.
+// of data that does not compress are settled so, without a branch on each link. With the
+// largest dictionary most hash buckets hold a position in reach, so there the second link
+// of the 3-byte chain is compared too, and only a third one in reach sends the search on.
+template <unsigned Dictionary>
 bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
 {
     const unsigned first3 = s.head3[key.hash3], first2 = s.head2[key.hash2];
     const unsigned second3 = s.prev[first3 % kMaxDictionary];
     const unsigned second2 = s.prev2[first2 % kPairLinks];
     const std::uint32_t bytes = key.bytes;
-    const bool near3 = p - first3 - 1 < s.dictionary;
+    const bool near3 = p - first3 - 1 < Dictionary;
     const bool near2 = p - first2 - 1 < kMaxShortDistance;
     const bool same3 = ((load32(s.window + first3) ^ bytes) & 0xFFFFFF) == 0;
     const bool same2 = ((load32(s.window + first2) ^ bytes) & 0xFFFF) == 0;
-    const bool more3 = (p - second3 - 1 < s.dictionary) & (second3 < first3);
+    bool more3 = (p - second3 - 1 < Dictionary) & (second3 < first3);
     const bool more2 = (p - second2 - 1 < kMaxShortDistance) & (second2 < first2);
+    if constexpr (Dictionary == kMaxDictionary) {
+        const unsigned third3 = s.prev[second3 % kMaxDictionary];
+        const bool sameSecond = ((load32(s.window + second3) ^ bytes) & 0xFFFFFF) == 0;
+        const bool moreThird = (p - third3 - 1 < Dictionary) & (third3 < second3);
+        more3 = more3 & (sameSecond | moreThird);
+    }
     return !((near3 & (same3 | more3)) | (near2 & (same2 | more2)) | startsRun(bytes));
 }
 
@@ -446,12 +469,13 @@ bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
 // Every position below p, and none above, is in the hash tables; the hash chain is walked
 // for at most `maxChain` links. Returns how many there are; they start at found[0] when a
 // pair is among them, else at found[1].
+template <unsigned Dictionary>
 unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChain,
               Match (&found)[kMaxCandidates])
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     found[0] = {};
-    if (limit < kMinMatch || unmatched(s, p, key))
+    if (limit < kMinMatch || unmatched<Dictionary>(s, p, key))
         return 0;
     const std::uint8_t *here = s.window + p;
     const std::uint32_t bytes = key.bytes;
@@ -462,7 +486,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChai
         unsigned best = 2;
         unsigned candidate = s.head3[key.hash3];
         if (!startsRun(bytes))
-            count = findInChain(s, p, candidate, best, maxChain, found, count);
+            count = findInChain<Dictionary>(s, p, candidate, best, maxChain, found, count);
         else {
             const unsigned run = 1 + commonLength(here, here + 1, limit - 1);
             // In a run the run itself gives the match at distance 1.
@@ -471,7 +495,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChai
                 found[count++] = {best, 1};
             }
             if (best < limit)
-                count = findAfterRun(s, p, candidate, run, best, found, count);
+                count = findAfterRun<Dictionary>(s, p, candidate, run, best, found, count);
         }
     }
     const unsigned nearest = count > 1 ? found[1].distance : kMaxShortDistance + 1;
@@ -573,6 +597,7 @@ unsigned settledNode(const Imploder &s, unsigned last, unsigned limit)
 }
 
 // Finds the cheapest coding of the block starting at s.pos and sends it.
+template <unsigned Dictionary>
 void parseBlock(Imploder &s)
 {
     const unsigned n = std::min(kBlock, s.end - s.pos);
@@ -608,13 +633,14 @@ void parseBlock(Imploder &s)
         // that match made longer, which is weighed already.
         unsigned shift = j - searched, skipped = 0;
         if (search[j] != kNo) {
-            count = find(s, p, key, search[j] == kSecond ? kSecondChain : kMaxChain, found);
+            count = find<Dictionary>(s, p, key, search[j] == kSecond ? kSecondChain : kMaxChain,
+                                     found);
             matches = found + (found[0].length == 0);
             searched = j;
             searchedCost = base;
             shift = 0;
             const unsigned longest = count > 0 ? matches[count - 1].length : 0;
-            if (longest >= kNiceLength) {
+            if (longest >= niceLength(Dictionary)) {
                 putPath(s, j, j);
                 Bits b = s.bits;
                 putMatch(s, b, matches[count - 1]);
@@ -652,7 +678,7 @@ void parseBlock(Imploder &s)
                 covered = length;
                 continue;
             }
-            const unsigned low = length == 2 ? 2 : s.lowBits;
+            const unsigned low = length == 2 ? 2 : lowBitsOf(Dictionary);
             const unsigned first = length == 2 ? 2 : std::max(covered + 1, 3u);
             const unsigned last = std::min(length, room);
             const Node reach = makeNode(base + distanceBits(low, m.distance), 0, m.distance);
@@ -668,6 +694,7 @@ void parseBlock(Imploder &s)
     removeFrom(s, s.pos);
 }
 
+template <unsigned Dictionary>
 void compress(Imploder &s)
 {
     put(s, s.bits, s.ascii ? DCL_ASCII : DCL_BINARY, 8);
@@ -677,7 +704,7 @@ void compress(Imploder &s)
             refillWindow(s);
         if (s.pos >= s.end)
             break;
-        parseBlock(s);
+        parseBlock<Dictionary>(s);
     }
     Code endMarker = kLengthEncoder[kEndLength];
     put(s, s.bits, endMarker.value, endMarker.bits);
@@ -713,12 +740,16 @@ unsigned int dcl_implode(unsigned int (*read)(char *buf, unsigned int *size, voi
     s.pos = 0;
     s.end = 0;
     s.inserted = 0;
-    s.dictionary = dict_size;
-    s.lowBits = static_cast<unsigned>(std::countr_zero(dict_size)) - 6;
+    s.lowBits = lowBitsOf(dict_size);
     s.ascii = literal_mode == DCL_ASCII;
     s.exhausted = false;
     for (unsigned byte = 0; byte < 256; ++byte)
         s.literals[byte] = literalCode(s, static_cast<std::uint8_t>(byte));
-    compress(s);
+    if (dict_size == 1024)
+        compress<1024>(s);
+    else if (dict_size == 2048)
+        compress<2048>(s);
+    else
+        compress<kMaxDictionary>(s);
     return 0;
 }
