@@ -43,38 +43,26 @@ constexpr unsigned kHashSize = 1u << kHashBits;
 constexpr unsigned kPairHashBits = 10;
 // Pair chain links kept: the reach of a length-2 match.
 constexpr unsigned kPairLinks = kMaxShortDistance;
-// How many chain entries one search visits at most.
-constexpr unsigned kMaxChain = 256;
-// The same for the search one position past a searched one, where a lazy parse would look
-// again. Its walks start inside the repeats just found, so their chains are the longest,
-// yet they seldom find anything longer than the match already in hand.
-constexpr unsigned kSecondChain = 8;
 // After a search whose longest match is shorter than this the next position is searched
 // too, as a literal is likely to be sent there.
 constexpr unsigned kShortMatch = 3;
 // A search whose longest match is shorter than this is followed by one at the next position,
 // as a lazy parse would look there; longer matches are seldom bettered by starting later.
 constexpr unsigned kLazyLimit = 8;
-// A match at least niceLength(dictionary) long ends the block and is taken as it stands:
-// little can be gained around it, and weighing every length of it at every position is slow
-// on long repeats. The smaller dictionaries, chosen for speed, take matches so from 8 or 16
-// bytes on; the largest one, from this length.
+// A match at least this long ends the block and is taken as it stands: little can be
+// gained around it, and weighing every length of it at every position is slow on long
+// repeats.
 constexpr unsigned kNiceLength = 32;
 // Candidates kept per position: each longer and farther than the one before.
 constexpr unsigned kMaxCandidates = 16;
 constexpr std::uint16_t kUnreached = 0xFFFF;
 
-// The parse is compiled for each dictionary size, so that its size, the low distance bits
-// and the nice length are constants in the loops.
-constexpr unsigned niceLength(unsigned dictionary)
-{
-    return dictionary / 128;
-}
+// The parse is compiled for each dictionary size, so that its size and the low distance
+// bits are constants in the loops.
 constexpr unsigned lowBitsOf(unsigned dictionary)
 {
     return static_cast<unsigned>(std::countr_zero(dictionary)) - 6;
 }
-static_assert(niceLength(kMaxDictionary) == kNiceLength);
 // Which positions of a block are searched for matches: those where a lazy parse would look
 // (the block start, the end of each longest match found, the position after a literal, and
 // the one after each of those when its match is short); the others take the matches of the
@@ -365,11 +353,10 @@ Match findPair(const Imploder &s, unsigned p, unsigned reach, const Prefix &key)
 }
 
 // Adds to `found` the matches from the chain starting at `candidate` longer than `best`
-// (and each longer than the one before), nearest first, walking at most `maxChain` links.
-// Returns the new count.
+// (and each longer than the one before), nearest first. Returns the new count.
 template <unsigned Dictionary>
 unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned best,
-                     unsigned maxChain, Match (&found)[kMaxCandidates], unsigned count)
+                     Match (&found)[kMaxCandidates], unsigned count)
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     const std::uint8_t *here = s.window + p;
@@ -382,7 +369,10 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
     const unsigned lowest = p - std::min(p, Dictionary);
     if (p - candidate - 1 >= Dictionary)
         return count;
-    for (unsigned chain = maxChain;;) {
+    // Every link in reach is visited: on data of few distinct prefixes a bounded walk misses
+    // the long matches far down the chain, and the stream comes out longer than one coded by
+    // an exhaustive search.
+    for (;;) {
         const std::uint8_t *there = s.window + candidate;
         if ((load32(there + at) & mask) == key) {
             const unsigned length = commonLength(there, here, limit);
@@ -398,7 +388,7 @@ unsigned findInChain(const Imploder &s, unsigned p, unsigned candidate, unsigned
             }
         }
         const unsigned next = s.prev[candidate % kMaxDictionary];
-        if (next - lowest >= candidate - lowest || --chain == 0)
+        if (next - lowest >= candidate - lowest)
             break;
         candidate = next;
     }
@@ -414,7 +404,7 @@ unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigne
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     const std::uint8_t *here = s.window + p;
-    for (unsigned chain = kMaxChain; p - candidate - 1 < Dictionary;) {
+    while (p - candidate - 1 < Dictionary) {
         const std::uint8_t *there = s.window + candidate;
         const unsigned other = there[0] == here[0] && there[1] == here[0] && there[2] == here[0]
                                    ? 1 + commonLength(there, there + 1, p + run - candidate - 1)
@@ -430,7 +420,7 @@ unsigned findAfterRun(const Imploder &s, unsigned p, unsigned candidate, unsigne
             }
         }
         const unsigned next = s.prev[candidate % kMaxDictionary];
-        if (--chain == 0 || next >= candidate)
+        if (next >= candidate)
             break;
         candidate = next;
     }
@@ -466,12 +456,10 @@ bool unmatched(const Imploder &s, unsigned p, const Prefix &key)
 
 // Matches for position p, whose prefix is `key`, nearest first, each longer than the one
 // before: together they give the nearest match of every length up to the longest found.
-// Every position below p, and none above, is in the hash tables; the hash chain is walked
-// for at most `maxChain` links. Returns how many there are; they start at found[0] when a
-// pair is among them, else at found[1].
+// Every position below p, and none above, is in the hash tables. Returns how many there
+// are; they start at found[0] when a pair is among them, else at found[1].
 template <unsigned Dictionary>
-unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChain,
-              Match (&found)[kMaxCandidates])
+unsigned find(const Imploder &s, unsigned p, const Prefix &key, Match (&found)[kMaxCandidates])
 {
     const unsigned limit = std::min(kMaxMatch, s.end - p);
     found[0] = {};
@@ -486,7 +474,7 @@ unsigned find(const Imploder &s, unsigned p, const Prefix &key, unsigned maxChai
         unsigned best = 2;
         unsigned candidate = s.head3[key.hash3];
         if (!startsRun(bytes))
-            count = findInChain<Dictionary>(s, p, candidate, best, maxChain, found, count);
+            count = findInChain<Dictionary>(s, p, candidate, best, found, count);
         else {
             const unsigned run = 1 + commonLength(here, here + 1, limit - 1);
             // In a run the run itself gives the match at distance 1.
@@ -633,14 +621,13 @@ void parseBlock(Imploder &s)
         // that match made longer, which is weighed already.
         unsigned shift = j - searched, skipped = 0;
         if (search[j] != kNo) {
-            count = find<Dictionary>(s, p, key, search[j] == kSecond ? kSecondChain : kMaxChain,
-                                     found);
+            count = find<Dictionary>(s, p, key, found);
             matches = found + (found[0].length == 0);
             searched = j;
             searchedCost = base;
             shift = 0;
             const unsigned longest = count > 0 ? matches[count - 1].length : 0;
-            if (longest >= niceLength(Dictionary)) {
+            if (longest >= kNiceLength) {
                 putPath(s, j, j);
                 Bits b = s.bits;
                 putMatch(s, b, matches[count - 1]);

@@ -123,6 +123,52 @@ inline Bytes randomWithRepeats(std::size_t n, unsigned seed)
     return out;
 }
 
+// Records of `size` bytes that all start with the same 4-byte tag, the rest mostly random
+// with some zeros; a third of them repeat the record `back` records earlier. Every record
+// start is a match, so the chains are long, and the whole-record repeats lie far down them.
+inline Bytes taggedRecords(std::size_t n, unsigned size, unsigned back, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        const std::size_t start = out.size();
+        if (start >= std::size_t{size} * back && rng() % 3 == 0) {
+            for (unsigned k = 0; k < size; ++k)
+                out.push_back(out[start - std::size_t{size} * back + k]);
+            continue;
+        }
+        out.insert(out.end(), {0x3e, 0xd1, 0xeb, 0x85});
+        for (unsigned k = 4; k < size; ++k)
+            out.push_back(static_cast<std::uint8_t>(rng() % 4 ? rng() : 0));
+    }
+    out.resize(n);
+    return out;
+}
+
+// Random bytes drawn from the first `symbols` values: few distinct prefixes, so every hash
+// chain is long.
+inline Bytes fewSymbols(std::size_t n, unsigned symbols, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto &b : out)
+        b = static_cast<std::uint8_t>(rng() % symbols);
+    return out;
+}
+
+// `run` zero bytes, then one random byte, over and over: a run starts every few bytes.
+inline Bytes shortZeroRuns(std::size_t n, unsigned run, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        out.insert(out.end(), run, 0);
+        out.push_back(static_cast<std::uint8_t>(rng()));
+    }
+    out.resize(n);
+    return out;
+}
+
 // Runs of a few byte values, 1 to 2000 bytes long.
 inline Bytes longRuns(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
