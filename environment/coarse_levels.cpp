@@ -14,34 +14,31 @@
 
 #include <vector>
 
+namespace kiv::env {
+
 namespace {
 
-thread_local kiv::env::CoarseLevelSink *sink = nullptr;
+thread_local CoarseLevelSink *sink = nullptr;
 
 // Marks a part whose coarse levels were left for later; a load that makes them at once, or
 // their late addition, takes it away, so that they are never made twice.
 constexpr const char *kPending = "_COARSE_PENDING";
 
 // Appends copy as a level of its own, hidden, and gives it what the load gives every
-// graphics object of the part.
-void attach(_object *o, GSobject *copy)
+// graphics object of the part; false (copy deleted) when no level can be added.
+bool attach(_object *o, GSobject *copy)
 {
     obj_set_usage(o, 1);
     _geometry *extra = nullptr;
     if (obj_set_file(o, nullptr, extra, 16.0f) != 0) {
         GSobject_delete(copy);
-        return;
+        return false;
     }
     extra->handle = copy;
     GSobject_setname(copy, o->name);
     GSobject_setvisibility(copy, false);
+    return true;
 }
-
-}  // namespace
-
-namespace kiv::env {
-
-namespace {
 
 // Adds the coarse copy of level's geometry as a level of o; false when there is none.
 bool add_copy_of(_object *o, _geometry *level)
@@ -50,10 +47,7 @@ bool add_copy_of(_object *o, _geometry *level)
     if (!source)
         return false;
     void *copy = loader_decimated(GetAssembly(o), source->file.c_str(), source->params_text());
-    if (!copy)
-        return false;
-    attach(o, static_cast<GSobject *>(copy));
-    return true;
+    return copy && attach(o, static_cast<GSobject *>(copy));
 }
 
 }  // namespace

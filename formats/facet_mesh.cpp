@@ -112,7 +112,6 @@ void FacetMesh::vertices(std::span<const float> xyz, std::span<int> out)
     }
 }
 
-
 bool FacetMesh::full() const
 {
     const size_t limit = INT_MAX - 1;

@@ -266,8 +266,8 @@ void read_body_v2(QelFileReader &file, ADT_Object &obj)
     if (nv > 0) {
         VertexRecords records{mesh.vertices};
         read_records(in, 4, 12ull * nv, "vertex", records);
-        if (!std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](float v) { return std::isfinite(v); }))
-            fail("a number in the vertices is not finite");
+        for (const float v : mesh.vertices)
+            finite(v, "vertices");
     }
     const std::uint32_t nn = u32(in, "normal count");
     NormalRecords normals{mesh.normals};
